@@ -1,0 +1,185 @@
+#include "engine/audio/MixerVoice.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace eng::audio {
+
+namespace {
+
+// Ramp length proportional to the distance covered, so a half-finished fade reverses at the same
+// slope instead of jumping.
+int rampFrames(float from, float to, int fullScaleFrames) {
+    return std::max(1, int(std::ceil(std::fabs(to - from) * float(fullScaleFrames))));
+}
+
+// 4-point cubic Hermite (Catmull-Rom) interpolation; t = 0 returns x0 exactly, so sources at the
+// output rate pass through bit for bit.
+inline float hermite(float xm1, float x0, float x1, float x2, float t) {
+    float c1 = 0.5f * (x1 - xm1);
+    float c2 = xm1 - 2.5f * x0 + 2.0f * x1 - 0.5f * x2;
+    float c3 = 0.5f * (x2 - xm1) + 1.5f * (x0 - x1);
+    return ((c3 * t + c2) * t + c1) * t + x0;
+}
+
+struct Ramp {
+    float value;
+    float step;
+};
+
+// Interior frames: every tap (i-1 .. i+2) is inside the source, so no bounds checks; maxI only
+// guards against rounding in the accumulated position.
+void mixInterior(const MixerVoice& v, double& pos, float* out, int n, Ramp gain, Ramp env) {
+    const float* x = v.data;
+    const int s = v.stride;
+    const int r = v.rightOffset;
+    const int64_t maxI = v.frames - 3;
+    const double step = v.step;
+    if (step == 1.0 && pos == std::floor(pos)) {
+        const float* p = x + int64_t(pos) * s;
+        for (int k = 0; k < n; ++k, p += s) {
+            float g = gain.value * env.value;
+            out[2 * k] += p[0] * g;
+            out[2 * k + 1] += p[r] * g;
+            gain.value += gain.step;
+            env.value += env.step;
+        }
+        pos += n;
+        return;
+    }
+    for (int k = 0; k < n; ++k) {
+        int64_t i = std::min(int64_t(pos), maxI);
+        float t = float(pos - double(i));
+        const float* p = x + i * s;
+        float left = hermite(p[-s], p[0], p[s], p[2 * s], t);
+        float right = hermite(p[r - s], p[r], p[r + s], p[r + 2 * s], t);
+        float g = gain.value * env.value;
+        out[2 * k] += left * g;
+        out[2 * k + 1] += right * g;
+        gain.value += gain.step;
+        env.value += env.step;
+        pos += step;
+    }
+}
+
+// One frame near either end of the source: taps outside it read the other end when looping and
+// silence otherwise.
+void mixEdgeFrame(const MixerVoice& v, double& pos, float* out, float g) {
+    auto tap = [&](int64_t j, int channel) -> float {
+        if (j < 0 || j >= v.frames) {
+            if (!v.loop) return 0.0f;
+            j %= v.frames;
+            if (j < 0) j += v.frames;
+        }
+        return v.data[j * v.stride + channel];
+    };
+    int64_t i = int64_t(std::floor(pos));
+    float t = float(pos - double(i));
+    out[0] += g * hermite(tap(i - 1, 0), tap(i, 0), tap(i + 1, 0), tap(i + 2, 0), t);
+    int r = v.rightOffset;
+    out[1] += g * hermite(tap(i - 1, r), tap(i, r), tap(i + 1, r), tap(i + 2, r), t);
+    pos += v.step;
+}
+
+} // namespace
+
+void MixerVoice::start(int voiceId, const PcmData& pcm, int outputRate, bool looping, float volume,
+                       double startFrame) {
+    id = voiceId;
+    data = pcm.samples.data();
+    frames = int64_t(pcm.frames());
+    stride = std::max(1, pcm.channels);
+    rightOffset = pcm.channels >= 2 ? 1 : 0;
+    step = pcm.sampleRate > 0 ? double(pcm.sampleRate) / double(outputRate) : 1.0;
+    loop = looping;
+    pos = std::clamp(startFrame, 0.0, double(frames));
+    gain = gainTarget = volume;
+    gainStep = 0.0f;
+    gainRemain = 0;
+    env = 0.0f;
+    envTarget = 1.0f;
+    envRemain = kOnsetFrames;
+    envStep = 1.0f / float(kOnsetFrames);
+    firstOutputFrame = -1;
+    phase = frames > 0 ? Phase::Playing : Phase::Finished;
+}
+
+void MixerVoice::setVolume(float volume) {
+    gainTarget = volume;
+    gainRemain = rampFrames(gain, volume, kFadeFrames);
+    gainStep = (volume - gain) / float(gainRemain);
+}
+
+static void rampTo(float& value, float& target, float& step, int& remain, float to) {
+    target = to;
+    remain = rampFrames(value, to, kFadeFrames);
+    step = (to - value) / float(remain);
+}
+
+void MixerVoice::pause() {
+    if (phase != Phase::Playing) return;
+    phase = Phase::Pausing;
+    rampTo(env, envTarget, envStep, envRemain, 0.0f);
+}
+
+void MixerVoice::resume() {
+    if (phase != Phase::Paused && phase != Phase::Pausing) return;
+    phase = Phase::Playing;
+    rampTo(env, envTarget, envStep, envRemain, 1.0f);
+}
+
+void MixerVoice::stop() {
+    if (phase == Phase::Paused) {
+        phase = Phase::Finished;
+    } else if (phase == Phase::Playing || phase == Phase::Pausing) {
+        phase = Phase::Stopping;
+        rampTo(env, envTarget, envStep, envRemain, 0.0f);
+    }
+}
+
+void MixerVoice::seek(double frame) {
+    pos = std::clamp(frame, 0.0, double(frames));
+}
+
+void MixerVoice::mixInto(float* out, int outFrames) {
+    int done = 0;
+    while (done < outFrames) {
+        if (phase != Phase::Playing && phase != Phase::Pausing && phase != Phase::Stopping) return;
+        if (pos >= double(frames)) {
+            if (!loop) {
+                phase = Phase::Finished;
+                return;
+            }
+            pos = std::fmod(pos, double(frames));
+        }
+        int n = outFrames - done;
+        if (envRemain > 0) n = std::min(n, envRemain);
+        if (gainRemain > 0) n = std::min(n, gainRemain);
+        Ramp g{gain, gainRemain > 0 ? gainStep : 0.0f};
+        Ramp e{env, envRemain > 0 ? envStep : 0.0f};
+        float* o = out + 2 * done;
+        if (pos >= 1.0 && pos < double(frames - 2)) {
+            int64_t safe = std::max<int64_t>(1, int64_t((double(frames - 2) - pos) / step));
+            n = int(std::min<int64_t>(n, safe));
+            mixInterior(*this, pos, o, n, g, e);
+        } else {
+            n = 1;
+            mixEdgeFrame(*this, pos, o, g.value * e.value);
+        }
+        done += n;
+        if (gainRemain > 0) {
+            gainRemain -= n;
+            gain = gainRemain > 0 ? gain + gainStep * float(n) : gainTarget;
+        }
+        if (envRemain > 0) {
+            envRemain -= n;
+            env = envRemain > 0 ? env + envStep * float(n) : envTarget;
+        }
+        if (envRemain == 0 && env <= 0.0f) {
+            if (phase == Phase::Stopping) phase = Phase::Finished;
+            if (phase == Phase::Pausing) phase = Phase::Paused;
+        }
+    }
+}
+
+} // namespace eng::audio
