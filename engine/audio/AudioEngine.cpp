@@ -137,13 +137,14 @@ public:
         sync();
         Pcm pcm = load(path);
         if (!pcm) return AudioEngine::INVALID_AUDIO_ID;
-        while (int(voices_.size()) >= maxInstances_)
-            yieldOldest();
         if (freeSlots_.empty()) {
-            // Every slot still holds a fading voice that the mixer has not released yet.
+            // Every slot still holds a fading voice that the mixer has not released yet (hundreds of
+            // starts within a few milliseconds); the voices already playing are left alone.
             lastError_ = "too many sounds started at once";
             return AudioEngine::INVALID_AUDIO_ID;
         }
+        while (int(voices_.size()) >= maxInstances_)
+            yieldOldest();
         int id = newId();
         Voice v;
         v.slot = freeSlots_.back();
