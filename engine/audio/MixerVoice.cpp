@@ -27,39 +27,61 @@ struct Ramp {
     float step;
 };
 
-// Interior frames: every tap (i-1 .. i+2) is inside the source, so no bounds checks; maxI only
-// guards against rounding in the accumulated position.
-void mixInterior(const MixerVoice& v, double& pos, float* out, int n, Ramp gain, Ramp env) {
-    const float* x = v.data;
+// Interior frames at the output rate: a plain scaled copy.
+void mixSameRate(const MixerVoice& v, double& pos, float* out, int n, Ramp gain, Ramp env) {
     const int s = v.stride;
     const int r = v.rightOffset;
-    const int64_t maxI = v.frames - 3;
-    const double step = v.step;
-    if (step == 1.0 && pos == std::floor(pos)) {
-        const float* p = x + int64_t(pos) * s;
-        for (int k = 0; k < n; ++k, p += s) {
-            float g = gain.value * env.value;
-            out[2 * k] += p[0] * g;
-            out[2 * k + 1] += p[r] * g;
-            gain.value += gain.step;
-            env.value += env.step;
-        }
-        pos += n;
-        return;
-    }
-    for (int k = 0; k < n; ++k) {
-        int64_t i = std::min(int64_t(pos), maxI);
-        float t = float(pos - double(i));
-        const float* p = x + i * s;
-        float left = hermite(p[-s], p[0], p[s], p[2 * s], t);
-        float right = hermite(p[r - s], p[r], p[r + s], p[r + 2 * s], t);
+    const float* p = v.data + int64_t(pos) * s;
+    for (int k = 0; k < n; ++k, p += s) {
         float g = gain.value * env.value;
-        out[2 * k] += left * g;
-        out[2 * k + 1] += right * g;
+        out[2 * k] += p[0] * g;
+        out[2 * k + 1] += p[r] * g;
         gain.value += gain.step;
         env.value += env.step;
-        pos += step;
     }
+    pos += n;
+}
+
+// Interior frames of a resampled voice: every tap (i-1 .. i+2) is inside the source, so no bounds
+// checks (maxI only guards against rounding). The position runs in 32.32 fixed point and the
+// Catmull-Rom weights are computed once per frame and shared by both channels.
+template <bool Mono>
+void mixResampled(const MixerVoice& v, double& pos, float* out, int n, Ramp gain, Ramp env) {
+    constexpr double kOne = 4294967296.0;
+    const float* x = v.data;
+    const int s = v.stride;
+    const int64_t maxI = v.frames - 3;
+    uint64_t p = uint64_t(pos * kOne);
+    const uint64_t dp = uint64_t(v.step * kOne + 0.5);
+    for (int k = 0; k < n; ++k, p += dp) {
+        int64_t i = std::min(int64_t(p >> 32), maxI);
+        float t = float(uint32_t(p)) * float(1.0 / kOne);
+        float t2 = t * t;
+        float t3 = t2 * t;
+        float g = 0.5f * gain.value * env.value;
+        float wm = g * (2.0f * t2 - t3 - t);
+        float w0 = g * (3.0f * t3 - 5.0f * t2 + 2.0f);
+        float w1 = g * (4.0f * t2 - 3.0f * t3 + t);
+        float w2 = g * (t3 - t2);
+        const float* q = x + i * s;
+        float left = wm * q[-s] + w0 * q[0] + w1 * q[s] + w2 * q[2 * s];
+        float right = left;
+        if constexpr (!Mono) right = wm * q[1 - s] + w0 * q[1] + w1 * q[1 + s] + w2 * q[1 + 2 * s];
+        out[2 * k] += left;
+        out[2 * k + 1] += right;
+        gain.value += gain.step;
+        env.value += env.step;
+    }
+    pos = double(p) / kOne;
+}
+
+void mixInterior(const MixerVoice& v, double& pos, float* out, int n, Ramp gain, Ramp env) {
+    if (v.step == 1.0 && pos == std::floor(pos))
+        mixSameRate(v, pos, out, n, gain, env);
+    else if (v.rightOffset == 0)
+        mixResampled<true>(v, pos, out, n, gain, env);
+    else
+        mixResampled<false>(v, pos, out, n, gain, env);
 }
 
 // One frame near either end of the source: taps outside it read the other end when looping and
