@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 using eng::AudioEngine;
 using eng::AudioState;

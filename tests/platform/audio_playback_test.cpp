@@ -5,6 +5,9 @@
 #include "engine/audio/WavFile.h"
 #include "platform/audio_player_fixture.h"
 
+#include <chrono>
+#include <thread>
+
 using eng::AudioEngine;
 using eng::AudioState;
 using namespace audio_fixtures;
