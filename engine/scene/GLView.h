@@ -13,7 +13,10 @@ enum class ResolutionPolicy { NO_BORDER };
 
 class GLView : public Ref {
 public:
+    // A view of the default frame size (the window size the runner was asked for).
     static GLView* create(const std::string& name);
+    static void setDefaultFrameSize(Size s);
+    static Size getDefaultFrameSize();
     static GLView* createWithFrameSize(const std::string& name, Size frame);
     bool init(const std::string& name, Size frame);
 
