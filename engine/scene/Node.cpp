@@ -34,8 +34,19 @@ Node::~Node() {
 }
 
 AffineTransform Node::getNodeToParentTransform() const {
-    float rad = rotation_ * float(std::numbers::pi) / 180.0f;
-    float cs = std::cos(rad), sn = std::sin(rad);
+    float cs = 1, sn = 0;
+    float quarter = rotation_ / 90.0f;
+    if (quarter == std::floor(quarter)) {
+        // Exact values for quarter turns, so edge hit tests of turned keys stay exact.
+        static constexpr float kCos[4] = {1, 0, -1, 0}, kSin[4] = {0, 1, 0, -1};
+        int q = ((int(quarter) % 4) + 4) % 4;
+        cs = kCos[q];
+        sn = kSin[q];
+    } else {
+        float rad = rotation_ * float(std::numbers::pi) / 180.0f;
+        cs = std::cos(rad);
+        sn = std::sin(rad);
+    }
     AffineTransform t;
     // Clockwise rotation in a y-up space.
     t.a = cs * scaleX_;
