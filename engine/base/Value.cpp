@@ -46,7 +46,8 @@ Value::Value(ValueVector v) : data_(Box<ValueVector>{std::make_unique<ValueVecto
 Value::Value(ValueMap v) : data_(Box<ValueMap>{std::make_unique<ValueMap>(std::move(v))}) {}
 
 Value::Storage Value::copyStorage(const Storage& s) {
-    if (auto* v = std::get_if<Box<ValueVector>>(&s)) return Box<ValueVector>{std::make_unique<ValueVector>(*v->p)};
+    if (auto* v = std::get_if<Box<ValueVector>>(&s))
+        return Box<ValueVector>{std::make_unique<ValueVector>(*v->p)};
     if (auto* m = std::get_if<Box<ValueMap>>(&s)) return Box<ValueMap>{std::make_unique<ValueMap>(*m->p)};
     return std::visit(
         [](const auto& x) -> Storage {
@@ -61,7 +62,9 @@ Value::Storage Value::copyStorage(const Storage& s) {
 }
 
 Value::Value(const Value& other) : data_(copyStorage(other.data_)) {}
-Value::Value(Value&& other) noexcept : data_(std::move(other.data_)) { other.data_ = std::monostate{}; }
+Value::Value(Value&& other) noexcept : data_(std::move(other.data_)) {
+    other.data_ = std::monostate{};
+}
 
 Value& Value::operator=(const Value& other) {
     if (this != &other) data_ = copyStorage(other.data_);
@@ -86,23 +89,35 @@ Value::Type Value::getType() const {
 
 std::string Value::asString() const {
     switch (getType()) {
-    case Type::Bool: return std::get<bool>(data_) ? "true" : "false";
-    case Type::Integer: return std::to_string(std::get<int64_t>(data_));
-    case Type::Float: return streamed(std::get<float>(data_));
-    case Type::Double: return streamed(std::get<double>(data_));
-    case Type::String: return std::get<std::string>(data_);
-    default: return {};
+    case Type::Bool:
+        return std::get<bool>(data_) ? "true" : "false";
+    case Type::Integer:
+        return std::to_string(std::get<int64_t>(data_));
+    case Type::Float:
+        return streamed(std::get<float>(data_));
+    case Type::Double:
+        return streamed(std::get<double>(data_));
+    case Type::String:
+        return std::get<std::string>(data_);
+    default:
+        return {};
     }
 }
 
 int64_t Value::asInt64() const {
     switch (getType()) {
-    case Type::Bool: return std::get<bool>(data_) ? 1 : 0;
-    case Type::Integer: return std::get<int64_t>(data_);
-    case Type::Float: return saturate<int64_t>(std::get<float>(data_));
-    case Type::Double: return saturate<int64_t>(std::get<double>(data_));
-    case Type::String: return std::strtoll(std::get<std::string>(data_).c_str(), nullptr, 10);
-    default: return 0;
+    case Type::Bool:
+        return std::get<bool>(data_) ? 1 : 0;
+    case Type::Integer:
+        return std::get<int64_t>(data_);
+    case Type::Float:
+        return saturate<int64_t>(std::get<float>(data_));
+    case Type::Double:
+        return saturate<int64_t>(std::get<double>(data_));
+    case Type::String:
+        return std::strtoll(std::get<std::string>(data_).c_str(), nullptr, 10);
+    default:
+        return 0;
     }
 }
 
@@ -116,12 +131,18 @@ int Value::asInt() const {
 
 double Value::asDouble() const {
     switch (getType()) {
-    case Type::Bool: return std::get<bool>(data_) ? 1.0 : 0.0;
-    case Type::Integer: return static_cast<double>(std::get<int64_t>(data_));
-    case Type::Float: return std::get<float>(data_);
-    case Type::Double: return std::get<double>(data_);
-    case Type::String: return std::strtod(std::get<std::string>(data_).c_str(), nullptr);
-    default: return 0.0;
+    case Type::Bool:
+        return std::get<bool>(data_) ? 1.0 : 0.0;
+    case Type::Integer:
+        return static_cast<double>(std::get<int64_t>(data_));
+    case Type::Float:
+        return std::get<float>(data_);
+    case Type::Double:
+        return std::get<double>(data_);
+    case Type::String:
+        return std::strtod(std::get<std::string>(data_).c_str(), nullptr);
+    default:
+        return 0.0;
     }
 }
 
@@ -132,15 +153,19 @@ float Value::asFloat() const {
 
 bool Value::asBool() const {
     switch (getType()) {
-    case Type::Bool: return std::get<bool>(data_);
-    case Type::Integer: return std::get<int64_t>(data_) != 0;
+    case Type::Bool:
+        return std::get<bool>(data_);
+    case Type::Integer:
+        return std::get<int64_t>(data_) != 0;
     case Type::Float:
-    case Type::Double: return asDouble() != 0.0;
+    case Type::Double:
+        return asDouble() != 0.0;
     case Type::String: {
         const auto& s = std::get<std::string>(data_);
         return !(s.empty() || s == "0" || s == "false");
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -157,14 +182,22 @@ const ValueMap& Value::asValueMap() const {
 bool Value::operator==(const Value& other) const {
     if (getType() != other.getType()) return false;
     switch (getType()) {
-    case Type::Null: return true;
-    case Type::Vector: return asValueVector() == other.asValueVector();
-    case Type::Map: return asValueMap() == other.asValueMap();
-    case Type::Bool: return std::get<bool>(data_) == std::get<bool>(other.data_);
-    case Type::Integer: return std::get<int64_t>(data_) == std::get<int64_t>(other.data_);
-    case Type::Float: return std::get<float>(data_) == std::get<float>(other.data_);
-    case Type::Double: return std::get<double>(data_) == std::get<double>(other.data_);
-    case Type::String: return std::get<std::string>(data_) == std::get<std::string>(other.data_);
+    case Type::Null:
+        return true;
+    case Type::Vector:
+        return asValueVector() == other.asValueVector();
+    case Type::Map:
+        return asValueMap() == other.asValueMap();
+    case Type::Bool:
+        return std::get<bool>(data_) == std::get<bool>(other.data_);
+    case Type::Integer:
+        return std::get<int64_t>(data_) == std::get<int64_t>(other.data_);
+    case Type::Float:
+        return std::get<float>(data_) == std::get<float>(other.data_);
+    case Type::Double:
+        return std::get<double>(data_) == std::get<double>(other.data_);
+    case Type::String:
+        return std::get<std::string>(data_) == std::get<std::string>(other.data_);
     }
     return false;
 }

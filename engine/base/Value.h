@@ -25,8 +25,7 @@ public:
     Value(bool v);
     // Integers are kept in 64 bits so that long ids (store ids, byte counts) survive intact.
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    Value(T v) : Value(IntegerTag{}, static_cast<int64_t>(v)) {}
+    requires(!std::same_as<T, bool>) Value(T v) : Value(IntegerTag{}, static_cast<int64_t>(v)) {}
     Value(float v);
     Value(double v);
     Value(const char* v);
@@ -72,9 +71,7 @@ private:
     Value(IntegerTag, int64_t v);
 
     // Containers hold Values, so they live behind a pointer with deep-copy semantics.
-    template <class T> struct Box {
-        std::unique_ptr<T> p;
-    };
+    template <class T> struct Box { std::unique_ptr<T> p; };
     using Storage = std::variant<std::monostate, bool, int64_t, float, double, std::string, Box<ValueVector>,
                                  Box<ValueMap>>;
     static Storage copyStorage(const Storage& s);

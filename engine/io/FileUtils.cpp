@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fcntl.h>
+#include <filesystem>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +19,9 @@ namespace eng {
 
 namespace {
 
-bool isAbsolute(const std::string& p) { return !p.empty() && p[0] == '/'; }
+bool isAbsolute(const std::string& p) {
+    return !p.empty() && p[0] == '/';
+}
 
 std::string withSlash(std::string dir) {
     if (!dir.empty() && dir.back() != '/') dir += '/';
@@ -132,7 +134,8 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
 std::vector<std::string> FileUtils::getSearchPaths() const {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<std::string> out;
-    for (const auto& p : searchPaths_) out.push_back(resolveDir(p));
+    for (const auto& p : searchPaths_)
+        out.push_back(resolveDir(p));
     return out;
 }
 
@@ -142,7 +145,8 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     std::lock_guard<std::mutex> lock(mutex_);
     if (auto it = fullPathCache_.find(name); it != fullPathCache_.end()) return it->second;
     std::vector<std::string> candidates;
-    for (const auto& p : searchPaths_) candidates.push_back(resolveDir(p) + name);
+    for (const auto& p : searchPaths_)
+        candidates.push_back(resolveDir(p) + name);
     candidates.push_back(resourceRoot_ + name);
     for (const auto& c : candidates) {
         if (isRegularFile(c)) {
@@ -154,7 +158,9 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     return {};
 }
 
-bool FileUtils::isFileExist(const std::string& path) const { return !fullPathForFilename(path).empty(); }
+bool FileUtils::isFileExist(const std::string& path) const {
+    return !fullPathForFilename(path).empty();
+}
 
 bool FileUtils::isDirectoryExist(const std::string& path) const {
     std::string full;
@@ -221,7 +227,8 @@ bool FileUtils::readFile(const std::string& name, std::string& out) const {
     if (!f) return false;
     char buf[65536];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
     bool ok = !std::ferror(f);
     std::fclose(f);
     if (!ok) out.clear();

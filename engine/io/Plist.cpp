@@ -12,12 +12,16 @@ namespace eng::plist {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 std::string trimmed(const std::string& s) {
     size_t b = 0, e = s.size();
-    while (b < e && isSpace(s[b])) ++b;
-    while (e > b && isSpace(s[e - 1])) --e;
+    while (b < e && isSpace(s[b]))
+        ++b;
+    while (e > b && isSpace(s[e - 1]))
+        --e;
     return s.substr(b, e - b);
 }
 
@@ -80,7 +84,8 @@ private:
         errno = 0;
         char* end = nullptr;
         long long v = std::strtoll(text.c_str(), &end, 10);
-        if (text.empty() || *end != '\0' || errno == ERANGE) return fail("<integer> '" + text + "' is not a 64-bit integer");
+        if (text.empty() || *end != '\0' || errno == ERANGE)
+            return fail("<integer> '" + text + "' is not a 64-bit integer");
         out = Value(v);
         return true;
     }
@@ -123,7 +128,8 @@ private:
         };
         bool ok = true;
         while ((c = nextElement(c, ok))) {
-            if (std::string_view(c.name()) != "key") return fail("<dict> holds <" + std::string(c.name()) + "> where a <key> belongs");
+            if (std::string_view(c.name()) != "key")
+                return fail("<dict> holds <" + std::string(c.name()) + "> where a <key> belongs");
             std::string key;
             if (!textOf(c, key)) return false;
             pugi::xml_node valueNode = nextElement(c.next_sibling(), ok);
@@ -143,39 +149,51 @@ private:
 
 const char* kindName(const Value& v) {
     switch (v.getType()) {
-    case Value::Type::Null: return "nothing";
-    case Value::Type::Bool: return "a boolean";
-    case Value::Type::Integer: return "an integer";
+    case Value::Type::Null:
+        return "nothing";
+    case Value::Type::Bool:
+        return "a boolean";
+    case Value::Type::Integer:
+        return "an integer";
     case Value::Type::Float:
-    case Value::Type::Double: return "a real";
-    case Value::Type::String: return "a string";
-    case Value::Type::Vector: return "an array";
-    case Value::Type::Map: return "a dict";
+    case Value::Type::Double:
+        return "a real";
+    case Value::Type::String:
+        return "a string";
+    case Value::Type::Vector:
+        return "an array";
+    case Value::Type::Map:
+        return "a dict";
     }
     return "?";
 }
 
 void writeValue(pugi::xml_node parent, const Value& v) {
     switch (v.getType()) {
-    case Value::Type::Null: return;
-    case Value::Type::Bool: parent.append_child(v.asBool() ? "true" : "false"); return;
-    case Value::Type::Integer: parent.append_child("integer").text().set(v.asString().c_str()); return;
+    case Value::Type::Null:
+        return;
+    case Value::Type::Bool:
+        parent.append_child(v.asBool() ? "true" : "false");
+        return;
+    case Value::Type::Integer:
+        parent.append_child("integer").text().set(v.asString().c_str());
+        return;
     case Value::Type::Float:
     case Value::Type::Double: {
-        // Enough digits that reading the file back gives the same number.
+        // Enough digits that reading the file back gives the same number (a float widens
+        // exactly, so it comes back as the same float).
         char buf[40];
-        if (v.getType() == Value::Type::Float) {
-            std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v.asFloat()));
-        } else {
-            std::snprintf(buf, sizeof buf, "%.17g", v.asDouble());
-        }
+        std::snprintf(buf, sizeof buf, "%.17g", v.asDouble());
         parent.append_child("real").text().set(buf);
         return;
     }
-    case Value::Type::String: parent.append_child("string").text().set(v.asString().c_str()); return;
+    case Value::Type::String:
+        parent.append_child("string").text().set(v.asString().c_str());
+        return;
     case Value::Type::Vector: {
         pugi::xml_node array = parent.append_child("array");
-        for (const Value& item : v.asValueVector()) writeValue(array, item);
+        for (const Value& item : v.asValueVector())
+            writeValue(array, item);
         return;
     }
     case Value::Type::Map: {
@@ -248,7 +266,8 @@ std::string write(const Value& root) {
     decl.append_attribute("version") = "1.0";
     decl.append_attribute("encoding") = "UTF-8";
     doc.append_child(pugi::node_doctype)
-        .set_value("plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"");
+        .set_value("plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+                   "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"");
     pugi::xml_node plist = doc.append_child("plist");
     plist.append_attribute("version") = "1.0";
     writeValue(plist, root);

@@ -37,7 +37,8 @@ UserDefault::UserDefault(std::string path) : path_(std::move(path)) {
 
 const Value* UserDefault::find(const std::string& key) const {
     auto it = values_.find(key);
-    if (it == values_.end() || it->second.isNull() || it->second.isVector() || it->second.isMap()) return nullptr;
+    if (it == values_.end() || it->second.isNull() || it->second.isVector() || it->second.isMap())
+        return nullptr;
     return &it->second;
 }
 
@@ -73,11 +74,21 @@ void UserDefault::set(const std::string& key, Value value) {
     dirty_ = true;
 }
 
-void UserDefault::setBoolForKey(const std::string& key, bool value) { set(key, Value(value)); }
-void UserDefault::setIntegerForKey(const std::string& key, int value) { set(key, Value(value)); }
-void UserDefault::setFloatForKey(const std::string& key, float value) { set(key, Value(value)); }
-void UserDefault::setDoubleForKey(const std::string& key, double value) { set(key, Value(value)); }
-void UserDefault::setStringForKey(const std::string& key, const std::string& value) { set(key, Value(value)); }
+void UserDefault::setBoolForKey(const std::string& key, bool value) {
+    set(key, Value(value));
+}
+void UserDefault::setIntegerForKey(const std::string& key, int value) {
+    set(key, Value(value));
+}
+void UserDefault::setFloatForKey(const std::string& key, float value) {
+    set(key, Value(value));
+}
+void UserDefault::setDoubleForKey(const std::string& key, double value) {
+    set(key, Value(value));
+}
+void UserDefault::setStringForKey(const std::string& key, const std::string& value) {
+    set(key, Value(value));
+}
 
 void UserDefault::deleteValueForKey(const std::string& key) {
     if (values_.erase(key) > 0) dirty_ = true;
