@@ -98,7 +98,7 @@ TEST_F(FileUtilsTest, WritablePathFollowsSetterThenEnvironmentThenXdg) {
     }
     ScopedEnv xdgVar("XDG_DATA_HOME", xdg.path().c_str());
     std::string fromEnv = env.path() + "nested/data";
-    ScopedEnv override("MT_WRITABLE_DIR", fromEnv.c_str());
+    ScopedEnv writableVar("MT_WRITABLE_DIR", fromEnv.c_str());
     EXPECT_EQ(files.getWritablePath(), fromEnv + "/");
     EXPECT_TRUE(std::filesystem::is_directory(fromEnv));
 
