@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <unordered_map>
 
 namespace eng::network {
@@ -83,7 +84,16 @@ HttpClient::~HttpClient() {
 }
 
 HttpClient* HttpClient::getInstance() {
-    if (!g_instance) g_instance = new HttpClient();
+    if (!g_instance) {
+        // The worker posts into the queue, so the queue must outlive it: make the queue first and
+        // register the stop after it, so the stop runs before the queue is destroyed at exit.
+        static const bool stopAtExit = [] {
+            MainThreadQueue::instance();
+            return std::atexit(&HttpClient::destroyInstance) == 0;
+        }();
+        (void)stopAtExit;
+        g_instance = new HttpClient();
+    }
     return g_instance;
 }
 

@@ -28,7 +28,8 @@ public:
 
     static HttpClient* getInstance();
     // Stops the worker and joins it. Requests not yet completed are dropped: their callbacks are
-    // never run, and they are released here. The next getInstance() starts afresh.
+    // never run, and they are released here. The next getInstance() starts afresh. Also runs at
+    // process exit if nobody called it.
     static void destroyInstance();
 
     // Retains the request until its completion has run on the main thread.
