@@ -45,7 +45,7 @@ TEST_F(UrlOpenerTest, OnlyWellFormedWebAndMailLinksAreOpened) {
     };
     const Case cases[] = {
         {"http://www.example.com/", true},
-        {"https://www.youtube.com/user/pimbo?sub_confirmation=1", true},
+        {"https://www.youtube.com/user/example?sub_confirmation=1", true},
         {"HTTPS://Example.COM", true},
         {"HtTp://user@host.example:8080/path#frag", true},
         {"http://[::1]:8080/", true},
