@@ -29,15 +29,11 @@ jobject currentClassLoader(JNIEnv* env) {
     jclass threadClass = env->FindClass("java/lang/Thread");
     if (threadClass) {
         jmethodID current = env->GetStaticMethodID(threadClass, "currentThread", "()Ljava/lang/Thread;");
-        jmethodID context =
-            env->GetMethodID(threadClass, "getContextClassLoader", "()Ljava/lang/ClassLoader;");
-        if (current && context) {
-            jobject thread = env->CallStaticObjectMethod(threadClass, current);
-            if (thread) {
-                loader = env->CallObjectMethod(thread, context);
-                env->DeleteLocalRef(thread);
-            }
-        }
+        jmethodID context = env->GetMethodID(threadClass, "getContextClassLoader", "()Ljava/lang/ClassLoader;");
+        jobject thread = current && context ? env->CallStaticObjectMethod(threadClass, current) : nullptr;
+        if (!JniHelper::clearException(env) && thread) loader = env->CallObjectMethod(thread, context);
+        if (JniHelper::clearException(env)) loader = nullptr;
+        if (thread) env->DeleteLocalRef(thread);
         env->DeleteLocalRef(threadClass);
     }
     JniHelper::clearException(env);
@@ -45,9 +41,9 @@ jobject currentClassLoader(JNIEnv* env) {
 
     jclass loaderClass = env->FindClass("java/lang/ClassLoader");
     if (loaderClass) {
-        jmethodID system =
-            env->GetStaticMethodID(loaderClass, "getSystemClassLoader", "()Ljava/lang/ClassLoader;");
+        jmethodID system = env->GetStaticMethodID(loaderClass, "getSystemClassLoader", "()Ljava/lang/ClassLoader;");
         if (system) loader = env->CallStaticObjectMethod(loaderClass, system);
+        if (JniHelper::clearException(env)) loader = nullptr;
         env->DeleteLocalRef(loaderClass);
     }
     JniHelper::clearException(env);
@@ -165,6 +161,8 @@ void JniHelper::setJavaVM(JavaVM* vm) {
     if (vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6) == JNI_OK && env) cacheClassLoader(env);
 }
 
+const char* const JniHelper::kAttachedThreadName = "eng-native";
+
 JavaVM* JniHelper::getJavaVM() {
     return g_vm.load();
 }
@@ -176,7 +174,8 @@ JNIEnv* JniHelper::getEnv() {
     const jint state = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
     if (state == JNI_OK) return env;
     if (state != JNI_EDETACHED) return nullptr;
-    if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) return nullptr;
+    JavaVMAttachArgs args{JNI_VERSION_1_6, const_cast<char*>(kAttachedThreadName), nullptr};
+    if (vm->AttachCurrentThread(reinterpret_cast<void**>(&env), &args) != JNI_OK) return nullptr;
     t_attached.vm = vm;
     return env;
 }

@@ -22,6 +22,8 @@ public:
     // The calling thread's environment; a thread not known to the VM is attached (and detached
     // again when it ends). Null when no VM is set or attaching fails.
     static JNIEnv* getEnv();
+    // The Java name of threads that getEnv attached.
+    static const char* const kAttachedThreadName;
 
     // Finds a static method by slash-separated class path, name and JNI signature. A missing
     // class or method gives false, with no Java exception left pending.
