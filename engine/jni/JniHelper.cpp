@@ -29,7 +29,8 @@ jobject currentClassLoader(JNIEnv* env) {
     jclass threadClass = env->FindClass("java/lang/Thread");
     if (threadClass) {
         jmethodID current = env->GetStaticMethodID(threadClass, "currentThread", "()Ljava/lang/Thread;");
-        jmethodID context = env->GetMethodID(threadClass, "getContextClassLoader", "()Ljava/lang/ClassLoader;");
+        jmethodID context =
+            env->GetMethodID(threadClass, "getContextClassLoader", "()Ljava/lang/ClassLoader;");
         jobject thread = current && context ? env->CallStaticObjectMethod(threadClass, current) : nullptr;
         if (!JniHelper::clearException(env) && thread) loader = env->CallObjectMethod(thread, context);
         if (JniHelper::clearException(env)) loader = nullptr;
@@ -41,7 +42,8 @@ jobject currentClassLoader(JNIEnv* env) {
 
     jclass loaderClass = env->FindClass("java/lang/ClassLoader");
     if (loaderClass) {
-        jmethodID system = env->GetStaticMethodID(loaderClass, "getSystemClassLoader", "()Ljava/lang/ClassLoader;");
+        jmethodID system =
+            env->GetStaticMethodID(loaderClass, "getSystemClassLoader", "()Ljava/lang/ClassLoader;");
         if (system) loader = env->CallStaticObjectMethod(loaderClass, system);
         if (JniHelper::clearException(env)) loader = nullptr;
         env->DeleteLocalRef(loaderClass);

@@ -131,6 +131,20 @@ TEST_F(HostCallsTest, ThreadStartedByNativeCodeReachesTheHostAndIsDetachedAtItsE
               0);
 }
 
+// The engine's main loop runs inside one native call that never returns to Java, so every host
+// call must free its local references (the JVM's JNI checks fail the test otherwise).
+TEST_F(HostCallsTest, ManyCallsLeaveNoLocalReferencesBehind) {
+    for (const auto& op : kStringOperations)
+        jvmtest::setResult(op.method, "text");
+    for (int round = 0; round < 50; ++round) {
+        for (const auto& op : voidOperations())
+            op.call();
+        for (const auto& op : kStringOperations)
+            op.call();
+    }
+    EXPECT_EQ(jvmtest::takeCalls().size(), 50 * (voidOperations().size() + std::size(kStringOperations)));
+}
+
 TEST(NativeHelperTest, SingleObjectAndFixedScaleFactor) {
     NativeHelper* first = NativeHelper::getInstance();
     EXPECT_EQ(NativeHelper::getInstance(), first);

@@ -4,6 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+
 // The JVM handles SIGSEGV itself (null checks, safepoints), and its own allocations at exit are not
 // ours to report; these defaults apply to this test program only.
 extern "C" __attribute__((used)) const char* __asan_default_options() {
@@ -20,6 +26,25 @@ namespace {
 
 JavaVM* g_vm = nullptr;
 
+// -Xcheck:jni only prints what it finds (a call with an exception pending, local references piling
+// up); the VM's output goes through this hook so that such a finding fails the test.
+std::atomic<int> g_jniWarnings{0};
+std::mutex g_warningMutex;
+std::string g_firstWarning;
+
+jint JNICALL vmOutput(FILE* stream, const char* format, va_list args) {
+    char text[4096];
+    va_list copy;
+    va_copy(copy, args);
+    std::vsnprintf(text, sizeof text, format, copy);
+    va_end(copy);
+    if (std::strstr(text, "WARNING in native method") || std::strstr(text, "WARNING: JNI local refs")) {
+        std::lock_guard<std::mutex> lock(g_warningMutex);
+        if (g_jniWarnings++ == 0) g_firstWarning = text;
+    }
+    return std::vfprintf(stream, format, args);
+}
+
 class JvmEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
@@ -32,6 +57,7 @@ public:
             {const_cast<char*>("-Dmt.headless=true"), nullptr},
             {const_cast<char*>("-Xcheck:jni"), nullptr},
             {const_cast<char*>("-Xrs"), nullptr},
+            {const_cast<char*>("vfprintf"), reinterpret_cast<void*>(&vmOutput)},
         };
         JavaVMInitArgs init{};
         init.version = JNI_VERSION_1_8;
@@ -41,6 +67,12 @@ public:
         JNIEnv* env = nullptr;
         ASSERT_EQ(JNI_CreateJavaVM(&g_vm, reinterpret_cast<void**>(&env), &init), JNI_OK);
         eng::JniHelper::setJavaVM(g_vm);
+    }
+
+    // Each test runs in a process of its own, so a finding is charged to the test that caused it.
+    void TearDown() override {
+        std::lock_guard<std::mutex> lock(g_warningMutex);
+        EXPECT_EQ(g_jniWarnings.load(), 0) << "the JVM's JNI checks reported: " << g_firstWarning;
     }
 };
 
