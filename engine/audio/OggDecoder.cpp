@@ -44,7 +44,8 @@ bool decodeOggFile(const std::string& path, PcmData& out, std::string* error) {
             return fail(error, "file too long: " + path);
         }
         for (long i = 0; i < n; ++i)
-            for (int c = 0; c < out.channels; ++c) out.samples.push_back(pcm[c][i]);
+            for (int c = 0; c < out.channels; ++c)
+                out.samples.push_back(pcm[c][i]);
     }
     ov_clear(&vf);
     return true;

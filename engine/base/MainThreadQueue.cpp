@@ -18,7 +18,8 @@ void MainThreadQueue::runPending() {
         std::lock_guard<std::mutex> lock(mutex_);
         batch.swap(pending_);
     }
-    for (auto& fn : batch) fn();
+    for (auto& fn : batch)
+        fn();
 }
 
 size_t MainThreadQueue::pendingCount() const {

@@ -10,9 +10,13 @@ namespace {
 std::atomic<int64_t> g_live{0};
 }
 
-Ref::Ref() { g_live.fetch_add(1, std::memory_order_relaxed); }
+Ref::Ref() {
+    g_live.fetch_add(1, std::memory_order_relaxed);
+}
 
-Ref::~Ref() { g_live.fetch_sub(1, std::memory_order_relaxed); }
+Ref::~Ref() {
+    g_live.fetch_sub(1, std::memory_order_relaxed);
+}
 
 void Ref::retain() {
     assert(refCount_ > 0);
@@ -29,7 +33,9 @@ Ref* Ref::autorelease() {
     return this;
 }
 
-int64_t Ref::liveCount() { return g_live.load(std::memory_order_relaxed); }
+int64_t Ref::liveCount() {
+    return g_live.load(std::memory_order_relaxed);
+}
 
 struct AutoreleasePool::Impl {
     std::vector<Ref*> objects;
@@ -42,14 +48,17 @@ AutoreleasePool& AutoreleasePool::instance() {
     return pool;
 }
 
-void AutoreleasePool::add(Ref* object) { impl_->objects.push_back(object); }
+void AutoreleasePool::add(Ref* object) {
+    impl_->objects.push_back(object);
+}
 
 void AutoreleasePool::drain() {
     // Releasing may destroy objects whose destructors autorelease others: keep going until empty.
     while (!impl_->objects.empty()) {
         std::vector<Ref*> batch;
         batch.swap(impl_->objects);
-        for (Ref* r : batch) r->release();
+        for (Ref* r : batch)
+            r->release();
     }
 }
 
@@ -59,6 +68,8 @@ bool AutoreleasePool::contains(const Ref* object) const {
     return false;
 }
 
-size_t AutoreleasePool::size() const { return impl_->objects.size(); }
+size_t AutoreleasePool::size() const {
+    return impl_->objects.size();
+}
 
 } // namespace eng

@@ -10,7 +10,10 @@ namespace eng {
 template <class T> class RefVector {
 public:
     RefVector() = default;
-    RefVector(const RefVector& o) : items_(o.items_) { for (T* t : items_) t->retain(); }
+    RefVector(const RefVector& o) : items_(o.items_) {
+        for (T* t : items_)
+            t->retain();
+    }
     RefVector& operator=(const RefVector& o) {
         if (this != &o) {
             RefVector copy(o);
@@ -20,8 +23,14 @@ public:
     }
     ~RefVector() { clear(); }
 
-    void pushBack(T* t) { t->retain(); items_.push_back(t); }
-    void insert(size_t index, T* t) { t->retain(); items_.insert(items_.begin() + index, t); }
+    void pushBack(T* t) {
+        t->retain();
+        items_.push_back(t);
+    }
+    void insert(size_t index, T* t) {
+        t->retain();
+        items_.insert(items_.begin() + index, t);
+    }
     void erase(size_t index) {
         T* t = items_[index];
         items_.erase(items_.begin() + index);
@@ -37,7 +46,8 @@ public:
     void clear() {
         std::vector<T*> old;
         old.swap(items_);
-        for (T* t : old) t->release();
+        for (T* t : old)
+            t->release();
     }
     T* at(size_t i) const { return items_.at(i); }
     T* operator[](size_t i) const { return items_[i]; }

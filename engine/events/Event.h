@@ -1,0 +1,56 @@
+#pragma once
+#include "engine/events/Touch.h"
+
+#include <vector>
+
+namespace eng {
+
+class Event {
+public:
+    enum class Type { Touch, Keyboard, Custom };
+    explicit Event(Type t) : type_(t) {}
+    virtual ~Event() = default;
+    Type getType() const { return type_; }
+    void stopPropagation() { stopped_ = true; }
+    bool isStopped() const { return stopped_; }
+
+private:
+    Type type_;
+    bool stopped_ = false;
+};
+
+class EventTouch : public Event {
+public:
+    enum class EventCode { BEGAN, MOVED, ENDED, CANCELLED };
+    EventTouch(EventCode code, std::vector<Touch*> touches)
+        : Event(Type::Touch), code_(code), touches_(std::move(touches)) {}
+    EventCode getEventCode() const { return code_; }
+    const std::vector<Touch*>& getTouches() const { return touches_; }
+
+private:
+    EventCode code_;
+    std::vector<Touch*> touches_;
+};
+
+// Key codes the toy cares about; the back key (Escape, Backspace, Android back) is 6.
+enum class KeyCode : int {
+    KEY_NONE = 0,
+    KEY_BACK = 6,
+    KEY_ESCAPE = 6,
+    KEY_SPACE = 59,
+    KEY_ENTER = 35,
+    KEY_OTHER = 1000,
+};
+
+class EventKeyboard : public Event {
+public:
+    EventKeyboard(KeyCode code, bool pressed) : Event(Type::Keyboard), code_(code), pressed_(pressed) {}
+    KeyCode getKeyCode() const { return code_; }
+    bool isPressed() const { return pressed_; }
+
+private:
+    KeyCode code_;
+    bool pressed_;
+};
+
+} // namespace eng

@@ -1,0 +1,49 @@
+#pragma once
+// A decoded picture: RGBA, 8 bits per channel, straight (not premultiplied) alpha, rows top to
+// bottom. Decodes PNG and JPEG from memory or a file, and writes PNG (or JPEG) files.
+#include "engine/base/Ref.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Image : public Ref {
+public:
+    // Longest side accepted; anything larger is refused from its header, before decoding.
+    static constexpr int kMaxSide = 8192;
+
+    Image() = default;
+
+    // Each init keeps the previous picture when it fails; getError() says why.
+    bool initWithImageData(const void* data, size_t size);
+    bool initWithImageFile(const std::string& path);
+    // From width * height * 4 bytes of straight-alpha RGBA.
+    bool initWithRawData(int width, int height, const uint8_t* rgba);
+
+    int getWidth() const { return width_; }
+    int getHeight() const { return height_; }
+    bool isEmpty() const { return pixels_.empty(); }
+    const std::vector<uint8_t>& getData() const { return pixels_; }
+    // The pixels with colour multiplied by alpha, as textures blend them.
+    std::vector<uint8_t> premultipliedCopy() const;
+
+    // PNG for ".png" (alpha kept), JPEG for ".jpg" / ".jpeg" (alpha dropped), by the ending,
+    // case-blind. The file is written next to its place and renamed over it, so a failed or
+    // interrupted save leaves any earlier file whole. False on failure.
+    bool saveToFile(const std::string& path) const;
+
+    const std::string& getError() const { return error_; }
+
+private:
+    bool fail(std::string why) const;
+
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<uint8_t> pixels_;
+    mutable std::string error_;
+};
+
+} // namespace eng

@@ -1,0 +1,66 @@
+#pragma once
+// A rectangle of a texture, in pixels from the texture's top-left corner.
+#include "engine/base/Ref.h"
+#include "engine/math/Geometry.h"
+#include "engine/render/Texture2D.h"
+
+#include <string>
+#include <unordered_map>
+
+namespace eng {
+
+class SpriteFrame : public Ref {
+public:
+    static SpriteFrame* create(Texture2D* texture, const Rect& rectInPixels);
+    bool init(Texture2D* texture, const Rect& rectInPixels);
+    ~SpriteFrame() override;
+    Texture2D* getTexture() const { return texture_; }
+    const Rect& getRect() const { return rect_; }
+    Size getOriginalSize() const { return rect_.size; }
+
+private:
+    Texture2D* texture_ = nullptr;
+    Rect rect_;
+};
+
+// Image files decoded into textures, keyed by the path they were asked for.
+class TextureCache {
+public:
+    static TextureCache& instance();
+    // Decodes through the image loader hook; null when the file is missing or not an image.
+    Texture2D* addImage(const std::string& path);
+    Texture2D* getTextureForKey(const std::string& key) const;
+    void addTexture(const std::string& key, Texture2D* texture);
+    void removeTextureForKey(const std::string& key);
+    void removeAll();
+    size_t size() const { return textures_.size(); }
+
+    // Decodes a file (found through the file search paths by the loader) into premultiplied RGBA.
+    using ImageLoader = bool (*)(const std::string& path, int& width, int& height,
+                                 std::vector<uint8_t>& rgba);
+    static void setImageLoader(ImageLoader loader);
+
+private:
+    std::unordered_map<std::string, Texture2D*> textures_;
+};
+
+// Named frames of sprite sheets.
+class SpriteFrameCache {
+public:
+    static SpriteFrameCache& instance();
+    void addSpriteFrame(SpriteFrame* frame, const std::string& name);
+    SpriteFrame* getSpriteFrameByName(const std::string& name) const;
+    void removeAll();
+    size_t size() const { return frames_.size(); }
+
+    // Reads a sheet (property list plus its texture); the reader is installed by the file
+    // services so this cache stays free of XML. False when the sheet cannot be read.
+    bool addSpriteFramesWithFile(const std::string& plistPath);
+    using SheetReader = bool (*)(const std::string& plistPath, SpriteFrameCache& cache);
+    static void setSheetReader(SheetReader reader);
+
+private:
+    std::unordered_map<std::string, SpriteFrame*> frames_;
+};
+
+} // namespace eng

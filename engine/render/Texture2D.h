@@ -1,0 +1,32 @@
+#pragma once
+// A texture as the engine sees it: premultiplied RGBA pixels kept on the CPU (the software
+// renderer samples them directly; GPU backends upload them once, keyed by id()).
+#include "engine/base/Ref.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class Texture2D : public Ref {
+public:
+    static Texture2D* createWithPixels(int width, int height, std::vector<uint8_t> premultipliedRgba);
+    bool init(int width, int height, std::vector<uint8_t> premultipliedRgba);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    // Unique per texture and per pixel update, so backends know when to re-upload.
+    uint64_t id() const { return id_; }
+    const std::string& path() const { return path_; }
+    void setPath(std::string p) { path_ = std::move(p); }
+
+private:
+    int width_ = 0, height_ = 0;
+    std::vector<uint8_t> pixels_;
+    uint64_t id_ = 0;
+    std::string path_;
+};
+
+} // namespace eng

@@ -1,0 +1,134 @@
+// The desktop host's own Java classes (links, mail, settings, the headless gate) in a real JVM.
+// Their calls back into the library go through the recording host class, which bears the same
+// name as the real host activity and declares the same natives.
+#include "JvmEnvironment.h"
+
+#include "engine/base/MainThreadQueue.h"
+#include "engine/jni/JniHelper.h"
+#include "host/NativeHelper.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+constexpr const char* kLinks = "org/musictoy/host/HostLinks";
+constexpr const char* kSettings = "org/musictoy/host/HostSettings";
+constexpr const char* kGate = "org/musictoy/host/ParentalGate";
+
+TEST(DesktopHostTest, OnlyWebLinksAreOpened) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://play.google.com/store/apps/details?id=org.musictoy.app", true},
+        {"HTTP://example.org/", true},
+        {"http://example.org:8080/a b", false}, // not a well-formed link
+        {"https://", false},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"mailto:someone@example.org", false},
+        {"market://details?id=x", false},
+        {"", false},
+    };
+    for (const auto& [link, opens] : cases)
+        EXPECT_EQ(jvmtest::callBool(kLinks, "isWebLink", "(Ljava/lang/String;)Z", {link}), opens) << link;
+}
+
+TEST(DesktopHostTest, SupportMailLinkEncodesSubjectAndBody) {
+    EXPECT_EQ(
+        jvmtest::callString(kLinks, "mailtoLink",
+                            "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;",
+                            {"support@musictoy.example", "Pimbo Music Android - contact",
+                             "Hi, \n\nApp version: 1.2 & more?"}),
+        "mailto:support@musictoy.example?subject=Pimbo%20Music%20Android%20-%20contact"
+        "&body=Hi%2C%20%0A%0AApp%20version%3A%201.2%20%26%20more%3F");
+}
+
+TEST(DesktopHostTest, SettingsComeFromPropertiesWithMainFlavourDefaults) {
+    struct Case {
+        const char* property;
+        std::optional<std::string> value;
+        const char* method;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"mt.appType", std::nullopt, "appType", "google"},
+        {"mt.appType", "amazon", "appType", "amazon"},
+        {"mt.bundleId", std::nullopt, "bundleId", "org.musictoy.app"},
+        {"mt.bundleId", "org.example.toy", "rateLink",
+         "https://play.google.com/store/apps/details?id=org.example.toy"},
+        {"mt.rateLink", "https://example.org/rate", "rateLink", "https://example.org/rate"},
+        {"mt.supportEmail", std::nullopt, "supportAddress", "support@musictoy.example"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        jvmtest::setSystemProperty(c.property, c.value);
+        EXPECT_EQ(jvmtest::callString(kSettings, c.method, "()Ljava/lang/String;"), c.expected);
+        jvmtest::setSystemProperty(c.property, std::nullopt);
+    }
+}
+
+TEST(DesktopHostTest, VersionIsTheProjectVersion) {
+    JNIEnv* env = jvmtest::env();
+    jclass info = env->FindClass("org/musictoy/host/BuildInfo");
+    ASSERT_NE(info, nullptr);
+    jfieldID field = env->GetStaticFieldID(info, "VERSION", "Ljava/lang/String;");
+    ASSERT_NE(field, nullptr);
+    auto version = static_cast<jstring>(env->GetStaticObjectField(info, field));
+    EXPECT_EQ(eng::JniHelper::jstring2string(env, version), MT_PROJECT_VERSION);
+    env->DeleteLocalRef(version);
+    env->DeleteLocalRef(info);
+}
+
+// The headless gate answers from a thread of its own; wait (bounded) until the answer is queued.
+bool waitForQueuedAnswer() {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (eng::MainThreadQueue::instance().pendingCount() == 0) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+TEST(DesktopHostTest, HeadlessGateAnswersFromTheSettingOrTheScript) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> setting; // mt.gate
+        std::optional<std::string> scriptBefore, scriptAfter;
+        bool passed;
+    };
+    const Case cases[] = {
+        {"setting pass", "pass", std::nullopt, std::nullopt, true},
+        {"setting fail", "fail", std::nullopt, std::nullopt, false},
+        {"script answers the waiting gate", std::nullopt, std::nullopt, "pass", true},
+        {"script answer kept for the next gate", std::nullopt, "pass", std::nullopt, true},
+        {"script answer 2 is not passed", std::nullopt, "2", std::nullopt, false},
+        {"script beats the setting", "fail", "pass", std::nullopt, true},
+    };
+    NativeHelper* helper = NativeHelper::getInstance();
+    const std::thread::id mainThread = std::this_thread::get_id();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng::MainThreadQueue::instance().clear();
+        jvmtest::setSystemProperty("mt.gate", c.setting);
+        std::vector<std::pair<bool, std::string>> answers;
+        helper->onParentalGate = [&](bool passed, const std::string& tag) {
+            EXPECT_EQ(std::this_thread::get_id(), mainThread);
+            answers.emplace_back(passed, tag);
+        };
+        if (c.scriptBefore)
+            jvmtest::callVoid(kGate, "setScriptedAnswer", "(Ljava/lang/String;)V", {*c.scriptBefore});
+        jvmtest::callVoid(kGate, "show", "(Ljava/lang/String;)V", {"Extras"});
+        if (c.scriptAfter) {
+            EXPECT_EQ(eng::MainThreadQueue::instance().pendingCount(), 0u);
+            jvmtest::callVoid(kGate, "setScriptedAnswer", "(Ljava/lang/String;)V", {*c.scriptAfter});
+        }
+        ASSERT_TRUE(waitForQueuedAnswer());
+        eng::MainThreadQueue::instance().runPending();
+        EXPECT_EQ(answers, (std::vector<std::pair<bool, std::string>>{{c.passed, "Extras"}}));
+    }
+    jvmtest::setSystemProperty("mt.gate", std::nullopt);
+    helper->onParentalGate = nullptr;
+}
+
+} // namespace

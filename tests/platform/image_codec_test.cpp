@@ -1,0 +1,191 @@
+// Decoding and writing pictures with real PNG and JPEG files.
+#include "engine/image/Image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+using eng::Image;
+
+namespace {
+
+class ImageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "mt-image-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string path(const char* name) const { return (dir_ / name).string(); }
+    std::vector<std::string> filesInDir() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir_))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static std::vector<uint8_t> readFile(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    fs::path dir_;
+};
+
+// 3 x 2 pixels with opaque, half, nearly and fully transparent alpha and distinct colours.
+const std::vector<uint8_t> kPixels = {
+    255, 0,  0,  255, /**/ 0,   255, 0,  128, /**/ 0, 0, 255, 0,
+    10,  20, 30, 1,   /**/ 200, 100, 50, 254, /**/ 7, 8, 9,   77,
+};
+
+uint32_t crc32(const uint8_t* p, size_t n, uint32_t crc = 0xFFFFFFFFu) {
+    for (size_t i = 0; i < n; i++) {
+        crc ^= p[i];
+        for (int k = 0; k < 8; k++)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return crc;
+}
+
+void putBE(std::vector<uint8_t>& out, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8)
+        out.push_back(static_cast<uint8_t>(v >> s));
+}
+
+// A PNG signature and a well-formed IHDR chunk claiming the given size, and nothing else.
+std::vector<uint8_t> pngHeaderClaiming(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> chunk = {'I', 'H', 'D', 'R'};
+    putBE(chunk, width);
+    putBE(chunk, height);
+    chunk.insert(chunk.end(), {8, 6, 0, 0, 0}); // 8-bit RGBA, no interlace
+    putBE(png, 13);
+    png.insert(png.end(), chunk.begin(), chunk.end());
+    putBE(png, crc32(chunk.data(), chunk.size()) ^ 0xFFFFFFFFu);
+    return png;
+}
+
+TEST_F(ImageTest, PngRoundTripKeepsStraightAlphaExactly) {
+    Image img;
+    ASSERT_TRUE(img.initWithRawData(3, 2, kPixels.data()));
+    ASSERT_TRUE(img.saveToFile(path("icon.PNG"))) << img.getError();
+    const auto bytes = readFile(path("icon.PNG"));
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_EQ(bytes[1], 'P') << "a PNG file is chosen by the ending";
+
+    Image back;
+    ASSERT_TRUE(back.initWithImageFile(path("icon.PNG"))) << back.getError();
+    EXPECT_EQ(back.getWidth(), 3);
+    EXPECT_EQ(back.getHeight(), 2);
+    EXPECT_EQ(back.getData(), kPixels);
+
+    Image fromMemory;
+    ASSERT_TRUE(fromMemory.initWithImageData(bytes.data(), bytes.size()));
+    EXPECT_EQ(fromMemory.getData(), kPixels);
+    EXPECT_EQ(filesInDir(), std::vector<std::string>{"icon.PNG"}) << "no temporary file left behind";
+}
+
+TEST_F(ImageTest, JpegDecodes) {
+    std::vector<uint8_t> orange;
+    for (int i = 0; i < 16 * 8; i++)
+        orange.insert(orange.end(), {240, 140, 20, 255});
+    Image img;
+    ASSERT_TRUE(img.initWithRawData(16, 8, orange.data()));
+    ASSERT_TRUE(img.saveToFile(path("photo.jpeg"))) << img.getError();
+    const auto bytes = readFile(path("photo.jpeg"));
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes[0], 0xFF);
+    EXPECT_EQ(bytes[1], 0xD8) << "JPEG start-of-image marker";
+
+    Image back;
+    ASSERT_TRUE(back.initWithImageFile(path("photo.jpeg"))) << back.getError();
+    ASSERT_EQ(back.getWidth(), 16);
+    ASSERT_EQ(back.getHeight(), 8);
+    const auto& px = back.getData();
+    for (size_t i = 0; i < px.size(); i += 4) {
+        EXPECT_NEAR(px[i], 240, 6);
+        EXPECT_NEAR(px[i + 1], 140, 6);
+        EXPECT_NEAR(px[i + 2], 20, 6);
+        EXPECT_EQ(px[i + 3], 255);
+    }
+}
+
+TEST_F(ImageTest, LargestAllowedSideRoundTrips) {
+    std::vector<uint8_t> row(static_cast<size_t>(Image::kMaxSide) * 4, 90);
+    Image img;
+    ASSERT_TRUE(img.initWithRawData(Image::kMaxSide, 1, row.data()));
+    ASSERT_TRUE(img.saveToFile(path("wide.png")));
+    Image back;
+    ASSERT_TRUE(back.initWithImageFile(path("wide.png"))) << back.getError();
+    EXPECT_EQ(back.getWidth(), Image::kMaxSide);
+}
+
+TEST_F(ImageTest, AbsurdOrBrokenDataIsRefused) {
+    Image good;
+    ASSERT_TRUE(good.initWithRawData(3, 2, kPixels.data()));
+    ASSERT_TRUE(good.saveToFile(path("good.png")));
+    const auto valid = readFile(path("good.png"));
+
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* errorContains;
+    };
+    const Case cases[] = {
+        // These headers are all there is: decoding would fail differently, so the message proves
+        // the refusal came from the header check.
+        {"one side too long", pngHeaderClaiming(8193, 1), "out of range"},
+        {"other side too long", pngHeaderClaiming(1, 8193), "out of range"},
+        {"100000 x 100000", pngHeaderClaiming(100000, 100000), ""},
+        {"zero width", pngHeaderClaiming(0, 16), ""},
+        {"garbage", std::vector<uint8_t>(300, 0xA5), "not a readable"},
+        {"text", {'<', 'p', 'l', 'i', 's', 't', '>'}, "not a readable"},
+        {"empty", {}, ""},
+        {"truncated PNG", std::vector<uint8_t>(valid.begin(), valid.begin() + 40), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image img;
+        ASSERT_TRUE(img.initWithRawData(3, 2, kPixels.data()));
+        EXPECT_FALSE(img.initWithImageData(c.bytes.data(), c.bytes.size()));
+        EXPECT_NE(img.getError().find(c.errorContains), std::string::npos) << img.getError();
+        EXPECT_FALSE(img.getError().empty());
+        EXPECT_EQ(img.getData(), kPixels) << "a failed decode keeps the previous picture";
+    }
+    Image missing;
+    EXPECT_FALSE(missing.initWithImageFile(path("nothing-here.png")));
+}
+
+TEST_F(ImageTest, FailedSaveLeavesTheEarlierFileWhole) {
+    Image img;
+    ASSERT_TRUE(img.initWithRawData(3, 2, kPixels.data()));
+    ASSERT_TRUE(img.saveToFile(path("keep.png")));
+    const auto before = readFile(path("keep.png"));
+
+    Image empty;
+    EXPECT_FALSE(empty.saveToFile(path("keep.png")));
+    EXPECT_FALSE(img.saveToFile(path("keep.gif"))) << "unknown ending";
+    EXPECT_FALSE(img.saveToFile(path("no-such-dir/keep.png")));
+    fs::create_directory(path("taken.png"));
+    EXPECT_FALSE(img.saveToFile(path("taken.png"))) << "cannot rename over a directory";
+
+    EXPECT_EQ(readFile(path("keep.png")), before);
+    EXPECT_EQ(filesInDir(), (std::vector<std::string>{"keep.png", "taken.png"}))
+        << "no temporary file left behind";
+}
+
+TEST(ImagePremultiply, ScalesColourByAlpha) {
+    const std::vector<uint8_t> px = {200, 100, 50, 128, /**/ 255, 255, 255, 0, /**/ 9, 99, 199, 255};
+    Image img;
+    ASSERT_TRUE(img.initWithRawData(3, 1, px.data()));
+    EXPECT_EQ(img.premultipliedCopy(), (std::vector<uint8_t>{100, 50, 25, 128, 0, 0, 0, 0, 9, 99, 199, 255}));
+    EXPECT_EQ(img.getData(), px) << "the image itself stays straight";
+}
+
+} // namespace
