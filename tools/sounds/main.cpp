@@ -85,6 +85,14 @@ Measured makeOne(sounds::Renderer& renderer, const sounds::Recipe& recipe, const
     settings.maxSeconds = row.length;
     fs::path target = outDir / (row.name + ".ogg");
     fs::path partial = outDir / (row.name + ".ogg.part");
+    // A failed or abandoned attempt must not leave a half-made file behind.
+    struct RemoveOnExit {
+        const fs::path& path;
+        ~RemoveOnExit() {
+            std::error_code ignored;
+            fs::remove(path, ignored);
+        }
+    } cleanup{partial};
     double trim = 0;
     for (int attempt = 0; attempt < 4; ++attempt) {
         sounds::ShapeResult shaped = sounds::shapeSound(raw, settings, row.gainDb - trim);
@@ -101,7 +109,6 @@ Measured makeOne(sounds::Renderer& renderer, const sounds::Recipe& recipe, const
         }
         trim += m.peakDb - (kPeakLimitDb - 0.3);
     }
-    fs::remove(partial);
     throw std::runtime_error(row.name + ": peak stays above the limit after encoding");
 }
 
