@@ -1,0 +1,194 @@
+// Checks the shipped instrument sounds as a player would meet them: every name present, each
+// sound starting at once, never clipping, ending in silence without a click, as loud as the others
+// and, for tuned instruments, on its note.
+#include "engine/audio/OggDecoder.h"
+#include "tools/sounds/SoundAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kSoundDir = fs::path(MT_BINARY_DIR) / "resources" / "sounds_ogg";
+
+struct Expected {
+    std::string name;
+    std::optional<int> note; // MIDI note for tuned sounds; none for drums and percussion
+};
+
+// The musical layout of every instrument, written from how each one should be tuned rather than
+// read from the recipe, so a wrong recipe row shows up here.
+std::vector<Expected> expectedSounds() {
+    std::vector<Expected> all;
+    auto add = [&](const std::string& prefix, int first, std::vector<int> notes) {
+        for (size_t i = 0; i < notes.size(); ++i)
+            all.push_back({prefix + std::to_string(i + 1), notes[i] + first});
+    };
+    auto unpitched = [&](const std::string& prefix, int count) {
+        for (int i = 1; i <= count; ++i)
+            all.push_back({prefix + std::to_string(i), std::nullopt});
+    };
+    const std::vector<int> majorOctave = {0, 2, 4, 5, 7, 9, 11, 12};
+    const std::vector<int> pentatonic = {0, 2, 4, 7, 9};
+    const std::vector<int> pentatonicOctave = {0, 2, 4, 7, 9, 12};
+    std::vector<int> chromatic(17);
+    for (int i = 0; i < 17; ++i)
+        chromatic[size_t(i)] = i;
+
+    add("xylo", 72, majorOctave);          // C5 major scale, C5 to C6
+    unpitched("drum", 5);                  // kick, snare, two toms, crash cymbal
+    add("key", 60, chromatic);             // C4 to E5: black keys fall on indices 1, 3, 6, 8, 10, 13, 15
+    add("brass", 0, {67, 52, 60, 36, 64}); // trumpet G4, trombone E3, horn C4, tuba C2, section E4
+    unpitched("perc", 5);
+    add("chime", 72, pentatonic);           // C5 pentatonic
+    add("string", 0, {67, 48, 64, 55, 36}); // violin G4, cello C3, harp E4, guitar G3, bass C2
+    add("sax_1_", 72, pentatonicOctave);    // soprano from C5
+    add("sax_2_", 60, pentatonicOctave);    // alto from C4
+    add("sax_3_", 48, pentatonicOctave);    // tenor from C3
+    add("bell", 84, pentatonicOctave);      // C6 pentatonic
+    add("harf_", 0, {55, 57, 60, 62, 64, 67, 69, 72, 74, 76, 79, 81}); // G3 to A5 pentatonic
+    add("guitar", 0, {40, 45, 50, 55, 59, 64});                        // open strings E2 A2 D3 G3 B3 E4
+    return all;
+}
+
+struct Decoded {
+    std::vector<float> mono;
+    int rate = 0;
+    double seconds = 0;
+    uintmax_t bytes = 0;
+};
+
+std::optional<Decoded> decodeSound(const std::string& name) {
+    fs::path path = kSoundDir / (name + ".ogg");
+    eng::audio::PcmData pcm;
+    if (!eng::audio::decodeOggFile(path.string(), pcm)) return std::nullopt;
+    return Decoded{sounds::toMono(pcm.samples, pcm.channels), pcm.sampleRate, pcm.seconds(),
+                   fs::file_size(path)};
+}
+
+size_t onsetOf(const std::vector<float>& x) {
+    return sounds::firstAbove(x, sounds::fromDb(-40.0));
+}
+
+TEST(Sounds, ResourceFolderHoldsExactlyTheNinetyTwoNames) {
+    std::set<std::string> expected, found;
+    for (const Expected& e : expectedSounds())
+        expected.insert(e.name + ".ogg");
+    ASSERT_EQ(expected.size(), 92u);
+    ASSERT_TRUE(fs::is_directory(kSoundDir)) << kSoundDir;
+    for (const auto& entry : fs::directory_iterator(kSoundDir))
+        found.insert(entry.path().filename().string());
+    EXPECT_EQ(found, expected);
+}
+
+void PrintTo(const Expected& e, std::ostream* os) {
+    *os << e.name;
+}
+
+class EachSound : public testing::TestWithParam<Expected> {};
+
+TEST_P(EachSound, StartsAtOnceStaysUnderTheCeilingAndEndsInSilence) {
+    const Expected& e = GetParam();
+    std::optional<Decoded> sound = decodeSound(e.name);
+    ASSERT_TRUE(sound) << e.name << " is missing or does not decode";
+    const Decoded& d = *sound;
+    const std::vector<float>& x = d.mono;
+    ASSERT_GT(d.rate, 0);
+
+    EXPECT_LE(d.seconds, 4.0);
+    EXPECT_LE(1000.0 * double(onsetOf(x)) / d.rate, 5.0) << "onset in ms";
+    EXPECT_LE(sounds::toDb(sounds::peakOf(x)), -1.0) << "peak in dBFS";
+
+    // The last 5 ms are silent, and the sound had faded before it stopped: a cut-off note would
+    // still be loud just before its last audible sample.
+    size_t tail = size_t(d.rate * 0.005);
+    ASSERT_GT(x.size(), 4 * tail);
+    double tailPeak = 0;
+    for (size_t i = x.size() - tail; i < x.size(); ++i)
+        tailPeak = std::max(tailPeak, double(std::fabs(x[i])));
+    EXPECT_LT(tailPeak, sounds::fromDb(-80.0)) << "end is not silent";
+    size_t lastAudible = x.size();
+    while (lastAudible > 0 && std::fabs(x[lastAudible - 1]) < sounds::fromDb(-80.0))
+        --lastAudible;
+    ASSERT_GT(lastAudible, tail);
+    double beforeEnd = 0;
+    for (size_t i = lastAudible - tail; i < lastAudible; ++i)
+        beforeEnd = std::max(beforeEnd, double(std::fabs(x[i])));
+    EXPECT_LT(sounds::toDb(beforeEnd), -40.0) << "the sound stops with a click";
+
+    if (e.note) {
+        size_t from = onsetOf(x) + size_t(0.03 * d.rate);
+        double hz = sounds::fundamentalHz(x, d.rate, from, size_t(0.2 * d.rate));
+        double want = sounds::midiToHz(*e.note);
+        EXPECT_NEAR(hz / want, 1.0, 0.02)
+            << "measured " << hz << " Hz, want MIDI " << *e.note << " = " << want;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sounds, EachSound, testing::ValuesIn(expectedSounds()),
+                         [](const testing::TestParamInfo<Expected>& info) { return info.param.name; });
+
+TEST(Sounds, AllFitInFourMegabytesAndMatchInLoudness) {
+    uintmax_t bytes = 0;
+    std::vector<std::pair<double, std::string>> loudness;
+    for (const Expected& e : expectedSounds()) {
+        std::optional<Decoded> d = decodeSound(e.name);
+        ASSERT_TRUE(d) << e.name;
+        bytes += d->bytes;
+        loudness.push_back({sounds::attackLoudness(d->mono, d->rate, onsetOf(d->mono)), e.name});
+    }
+    EXPECT_LT(bytes, 4u * 1024 * 1024);
+    std::sort(loudness.begin(), loudness.end());
+    double median = loudness[loudness.size() / 2].first;
+    for (const auto& [level, name] : loudness)
+        EXPECT_NEAR(level, median, 4.0) << name << " loudness";
+}
+
+// The pitch measure itself, on tones whose answer is known: the hard cases are a weak fundamental
+// under strong harmonics (octave up), a dominant third partial (octave-and-a-fifth up), the
+// inharmonic partials of a struck bar, and a low thump under a piano note (far down).
+TEST(Sounds, PitchMeasureFindsTheFundamentalOfHardTones) {
+    struct Partial {
+        double ratio, amplitude;
+    };
+    struct Case {
+        const char* what;
+        double hz;
+        std::vector<Partial> partials;
+        double thumpHz = 0;
+    };
+    const std::vector<Case> cases = {
+        {"weak fundamental", 65.4, {{1, 0.2}, {2, 1}, {3, 0.9}, {4, 0.6}, {5, 0.4}}},
+        {"dominant third partial", 1046.5, {{1, 0.4}, {2, 0.1}, {3, 1}}},
+        {"struck bar", 1046.5, {{1, 1}, {2.76, 0.9}, {5.4, 0.3}}},
+        {"piano with hammer thump", 493.9, {{1, 1}, {2.002, 0.4}, {3.006, 0.5}, {4.012, 0.2}}, 101.0},
+        {"plain sine", 82.41, {{1, 1}}},
+    };
+    const int rate = 44100;
+    std::mt19937 noise(7);
+    std::normal_distribution<float> hiss(0.0f, 0.002f);
+    for (const Case& c : cases) {
+        std::vector<float> x(size_t(rate * 0.3));
+        for (size_t i = 0; i < x.size(); ++i) {
+            double t = double(i) / rate, v = hiss(noise);
+            for (const Partial& p : c.partials)
+                v += 0.2 * p.amplitude * std::sin(2 * M_PI * c.hz * p.ratio * t);
+            if (c.thumpHz > 0) v += 0.05 * std::sin(2 * M_PI * c.thumpHz * t);
+            x[i] = float(v);
+        }
+        double hz = sounds::fundamentalHz(x, rate, 0, x.size());
+        EXPECT_NEAR(hz / c.hz, 1.0, 0.002) << c.what << ": measured " << hz;
+    }
+}
+
+} // namespace

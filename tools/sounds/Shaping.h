@@ -1,0 +1,36 @@
+#pragma once
+// Turns a raw note into a touch sound: starts at the onset, matched loudness, limited peaks,
+// a faded tail that ends in true silence.
+#include <cstddef>
+#include <vector>
+
+namespace sounds {
+
+struct ShapeSettings {
+    int sampleRate = 44100;
+    double loudnessTarget = -20.0; // attack loudness to match (see attackLoudness)
+    double peakCeilingDb = -2.0;
+    double maxSeconds = 2.0;       // hard cap on the finished length, silence padding included
+    double maxLimitingDb = 7.0;    // beyond this much peak limiting the sound is made quieter instead
+    double onsetFloorDb = -50.0;   // below the peak: where the note starts, for measuring it
+    double startFloorDbfs = -32.0; // where the finished file starts: a blown note's slow swell below
+                                   // this is inaudible on a tap and would only delay the sound
+    double tailFloorDb = -60.0;    // below the peak: what counts as "rung out"
+    double fadeSeconds = 0.25;     // longest fade at the end
+    double silenceSeconds = 0.05;  // exact zeros after the fade, longer than a Vorbis block, so the
+                                   // coder's noise cannot spread into the end and it decodes to silence
+};
+
+struct ShapeResult {
+    std::vector<float> samples;
+    double appliedGainDb = 0; // loudness match, before limiting
+    double limitedDb = 0;     // deepest gain reduction of the limiter
+};
+
+ShapeResult shapeSound(const std::vector<float>& raw, const ShapeSettings& s, double extraGainDb);
+
+// Lowers gain just before and after peaks so that no sample exceeds `ceiling`; returns the deepest
+// reduction in dB (0 when nothing was above the ceiling).
+double limitPeaks(std::vector<float>& x, double ceiling, int sampleRate);
+
+} // namespace sounds

@@ -1,0 +1,158 @@
+// make-sounds RECIPE.json OUTPUT_DIR
+// Renders every sound of the recipe from its SoundFont, shapes it for touch play, encodes it as
+// Ogg Vorbis into OUTPUT_DIR and prints what each finished file measures after decoding.
+#include "engine/audio/OggDecoder.h"
+#include "tools/sounds/Recipe.h"
+#include "tools/sounds/Renderer.h"
+#include "tools/sounds/Shaping.h"
+#include "tools/sounds/SoundAnalysis.h"
+#include "tools/sounds/VorbisWriter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kPeakLimitDb = -1.0; // what the finished, decoded file must respect
+constexpr int kDrumBank = 128;
+constexpr double kPitchSkip = 0.03;  // past the strike noise of the attack
+constexpr double kPitchWindow = 0.2; // long enough for a dozen periods of the lowest note
+
+struct Measured {
+    double seconds, onsetMs, peakDb, loudness, rmsDb, pitchHz;
+};
+
+Measured measure(const eng::audio::PcmData& pcm, bool pitched) {
+    std::vector<float> x = sounds::toMono(pcm.samples, pcm.channels);
+    int rate = pcm.sampleRate;
+    size_t onset = sounds::firstAbove(x, sounds::fromDb(-40.0));
+    double sum = 0;
+    for (float v : x)
+        sum += double(v) * v;
+    Measured m{};
+    m.seconds = pcm.seconds();
+    m.onsetMs = 1000.0 * double(onset) / rate;
+    m.peakDb = sounds::toDb(sounds::peakOf(x));
+    m.loudness = sounds::attackLoudness(x, rate, onset);
+    m.rmsDb = 10 * std::log10(std::max(sum / double(std::max<size_t>(x.size(), 1)), 1e-20));
+    if (pitched)
+        m.pitchHz =
+            sounds::fundamentalHz(x, rate, onset + size_t(kPitchSkip * rate), size_t(kPitchWindow * rate));
+    return m;
+}
+
+// Renders, shapes and encodes one sound; lowers the gain and tries again if lossy coding pushed a
+// peak over the limit.
+// Pitch of a raw rendering, taken just after the attack.
+double rawPitch(const std::vector<float>& raw, int rate) {
+    size_t onset = sounds::firstAbove(raw, sounds::peakOf(raw) * sounds::fromDb(-50.0));
+    return sounds::fundamentalHz(raw, rate, onset + size_t(kPitchSkip * rate), size_t(kPitchWindow * rate));
+}
+
+// Renders a note in tune: SoundFont samples are often a few cents off (some by a third of a
+// semitone), so the note is measured and rendered again with the pitch wheel set to cancel that.
+std::vector<float> renderInTune(sounds::Renderer& renderer, const sounds::SoundRow& row, int rate,
+                                double& bend) {
+    bend = 0;
+    std::vector<float> raw = renderer.render(row, row.length + 1.0);
+    if (row.bank == kDrumBank) return raw;
+    for (int pass = 0; pass < 3; ++pass) {
+        double hz = rawPitch(raw, rate);
+        if (hz <= 0) throw std::runtime_error(row.name + ": no pitch found");
+        double cents = 1200 * std::log2(hz / sounds::midiToHz(row.note));
+        if (std::fabs(bend - cents) > 60)
+            throw std::runtime_error(row.name + ": sounds " + std::to_string(int(cents)) +
+                                     " cents from its note; choose another programme or note");
+        if (std::fabs(cents) < 1.0) break;
+        bend -= cents;
+        raw = renderer.render(row, row.length + 1.0, bend);
+    }
+    return raw;
+}
+
+Measured makeOne(sounds::Renderer& renderer, const sounds::Recipe& recipe, const sounds::SoundRow& row,
+                 const fs::path& outDir, double& limitedDb, double& bend) {
+    std::vector<float> raw = renderInTune(renderer, row, recipe.sampleRate, bend);
+    sounds::ShapeSettings settings;
+    settings.sampleRate = recipe.sampleRate;
+    settings.loudnessTarget = recipe.loudnessTarget;
+    settings.peakCeilingDb = recipe.peakCeilingDb;
+    settings.maxSeconds = row.length;
+    fs::path target = outDir / (row.name + ".ogg");
+    fs::path partial = outDir / (row.name + ".ogg.part");
+    // A failed or abandoned attempt must not leave a half-made file behind.
+    struct RemoveOnExit {
+        const fs::path& path;
+        ~RemoveOnExit() {
+            std::error_code ignored;
+            fs::remove(path, ignored);
+        }
+    } cleanup{partial};
+    double trim = 0;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        sounds::ShapeResult shaped = sounds::shapeSound(raw, settings, row.gainDb - trim);
+        if (shaped.samples.empty()) throw std::runtime_error(row.name + ": the note rendered as silence");
+        limitedDb = shaped.limitedDb;
+        sounds::writeOggVorbis(partial.string(), shaped.samples, recipe.sampleRate, recipe.quality);
+        eng::audio::PcmData pcm;
+        std::string error;
+        if (!eng::audio::decodeOggFile(partial.string(), pcm, &error)) throw std::runtime_error(error);
+        Measured m = measure(pcm, row.bank != kDrumBank);
+        if (m.peakDb <= kPeakLimitDb - 0.1) {
+            fs::rename(partial, target);
+            return m;
+        }
+        trim += m.peakDb - (kPeakLimitDb - 0.3);
+    }
+    throw std::runtime_error(row.name + ": peak stays above the limit after encoding");
+}
+
+const char* noteName(int note) {
+    static const char* names[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    return names[note % 12];
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s RECIPE.json OUTPUT_DIR\n", argv[0]);
+        return 2;
+    }
+    try {
+        sounds::Recipe recipe = sounds::loadRecipe(argv[1]);
+        fs::path outDir = argv[2];
+        fs::create_directories(outDir);
+        sounds::Renderer renderer(recipe.soundfont, recipe.sampleRate);
+        std::printf("%-10s %-22s %4s %5s %6s %7s %7s %7s %6s %6s %9s %6s %6s\n", "file", "instrument", "note",
+                    "secs", "onset", "peak", "loud", "rms", "limit", "bend", "pitch", "cents", "kB");
+        uintmax_t totalBytes = 0;
+        double quietest = 1e9, loudest = -1e9;
+        for (const sounds::SoundRow& row : recipe.sounds) {
+            double limited = 0, bend = 0;
+            Measured m = makeOne(renderer, recipe, row, outDir, limited, bend);
+            uintmax_t bytes = fs::file_size(outDir / (row.name + ".ogg"));
+            totalBytes += bytes;
+            quietest = std::min(quietest, m.loudness);
+            loudest = std::max(loudest, m.loudness);
+            char note[16];
+            std::snprintf(note, sizeof note, "%s%d", noteName(row.note), row.note / 12 - 1);
+            double cents = m.pitchHz > 0 ? 1200 * std::log2(m.pitchHz / sounds::midiToHz(row.note)) : 0;
+            std::printf("%-10s %-22s %4s %5.2f %6.2f %7.2f %7.2f %7.2f %6.2f %6.1f %9.2f %6.1f %6.1f\n",
+                        row.name.c_str(), row.instrument.c_str(), row.bank == kDrumBank ? "kit" : note,
+                        m.seconds, m.onsetMs, m.peakDb, m.loudness, m.rmsDb, limited, bend, m.pitchHz, cents,
+                        double(bytes) / 1024);
+        }
+        std::printf("%zu sounds, %.1f kB, loudness %.1f .. %.1f\n", recipe.sounds.size(),
+                    double(totalBytes) / 1024, quietest, loudest);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "make-sounds: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
