@@ -137,8 +137,11 @@ public:
 
     Node();
 
+protected:
+    // Every addChild ends here; containers that hold their children elsewhere override it.
+    virtual void insertChild(Node* child, int z);
+
 private:
-    void insertChild(Node* child, int z);
     void detachChild(size_t index, bool cleanup);
 
     std::string name_;
