@@ -70,17 +70,22 @@ template <bool Clamp, Tint T> void textured(SpanSetup& s) {
     const uint8_t* tex = s.texels;
     const size_t stride = size_t(s.texWidth) * 4;
     const int wmax = s.texWidth - 1, hmax = s.texHeight - 1;
+    // Locals, not reads through s: dst could alias it as far as the compiler knows.
     int32_t u = s.u, v = s.v;
+    const int32_t du = s.du, dv = s.dv;
+    const int32_t dc0 = s.dc[0], dc1 = s.dc[1], dc2 = s.dc[2], dc3 = s.dc[3];
+    const uint32_t tr = s.tr, tg = s.tg, tb = s.tb, ta = s.ta;
     int32_t c0 = s.c[0], c1 = s.c[1], c2 = s.c[2], c3 = s.c[3];
     uint32_t* dst = s.dst;
-    for (int i = 0; i < s.count; ++i, u += s.du, v += s.dv) {
+    const int count = s.count;
+    for (int i = 0; i < count; ++i, u += du, v += dv) {
         uint32_t tint[4];
         if constexpr (T == Tint::Varying) {
             tint[0] = uint32_t(clampi(c0 >> 16, 255));
             tint[1] = uint32_t(clampi(c1 >> 16, 255));
             tint[2] = uint32_t(clampi(c2 >> 16, 255));
             tint[3] = uint32_t(clampi(c3 >> 16, 255));
-            c0 += s.dc[0], c1 += s.dc[1], c2 += s.dc[2], c3 += s.dc[3];
+            c0 += dc0, c1 += dc1, c2 += dc2, c3 += dc3;
         }
         int x0 = u >> 16, y0 = v >> 16;
         uint32_t fx = uint32_t(u >> 8) & 0xFF, fy = uint32_t(v >> 8) & 0xFF;
@@ -95,8 +100,8 @@ template <bool Clamp, Tint T> void textured(SpanSetup& s) {
         uint32_t p10 = load(r1 + size_t(x0) * 4), p11 = load(r1 + size_t(x1) * 4);
         if ((p00 | p01 | p10 | p11) == 0) continue; // fully transparent texels: nothing to blend
         uint32_t src = lerp(lerp(p00, p01, fx), lerp(p10, p11, fx), fy);
-        if constexpr (T == Tint::Alpha) src = scale255(src, s.ta);
-        if constexpr (T == Tint::Rgba) src = modulate(src, s.tr, s.tg, s.tb, s.ta);
+        if constexpr (T == Tint::Alpha) src = scale255(src, ta);
+        if constexpr (T == Tint::Rgba) src = modulate(src, tr, tg, tb, ta);
         if constexpr (T == Tint::Varying) src = modulate(src, tint[0], tint[1], tint[2], tint[3]);
         dst[i] = over(src, dst[i]);
     }
