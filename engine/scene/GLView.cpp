@@ -4,8 +4,23 @@
 
 namespace eng {
 
+namespace {
+Size& defaultFrameSize() {
+    static Size s{960, 640};
+    return s;
+}
+} // namespace
+
+void GLView::setDefaultFrameSize(Size s) {
+    defaultFrameSize() = s;
+}
+
+Size GLView::getDefaultFrameSize() {
+    return defaultFrameSize();
+}
+
 GLView* GLView::create(const std::string& name) {
-    return createAndInit<GLView>(name, Size(960, 640));
+    return createAndInit<GLView>(name, defaultFrameSize());
 }
 
 GLView* GLView::createWithFrameSize(const std::string& name, Size frame) {

@@ -1,0 +1,219 @@
+#include "engine/backends/ProgramLoop.h"
+
+#include "engine/base/Ref.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/LaunchOptions.h"
+#include "engine/platform/Script.h"
+#include "engine/platform/ScriptHooks.h"
+#include "engine/render/SoftwareRenderer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/GLView.h"
+
+#if __has_include("engine/audio/AudioEngine.h")
+#include "engine/audio/AudioEngine.h"
+#define MT_HAVE_AUDIO 1
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace eng {
+
+namespace {
+
+constexpr double kHeadlessStep = 1.0 / 60.0;
+constexpr int kAudioFramesPerHeadlessFrame = 800; // 48 kHz / 60
+constexpr float kLongestFrame = 0.25f;            // a stalled window does not jump the toy ahead
+
+int fail(int code, const std::string& message) {
+    std::fprintf(stderr, "music-toy: %s\n", message.c_str());
+    return code;
+}
+
+// Leaves the engine as the tests expect to find it: no scene, no view, no renderer.
+void tearDown(std::unique_ptr<Application>& app, bool recording) {
+    Director* director = Director::getInstance();
+    director->setRenderer(nullptr);
+    director->reset();
+    director->setOpenGLView(nullptr);
+#ifdef MT_HAVE_AUDIO
+    if (recording) AudioEngine::stopRecording();
+    AudioEngine::end();
+#else
+    (void)recording;
+#endif
+    app.reset();
+    AutoreleasePool::instance().drain();
+}
+
+} // namespace
+
+int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
+    LaunchOptions options;
+    std::string message;
+    switch (LaunchOptions::parse(argc, argv, setup.defaultResourceDir, options, message)) {
+    case LaunchOptions::Parse::Help:
+        std::fputs(LaunchOptions::usage(), stdout);
+        return 0;
+    case LaunchOptions::Parse::Error:
+        return fail(2, message + " (see --help)");
+    case LaunchOptions::Parse::Run:
+        break;
+    }
+    if (!options.headless && !setup.openWindow) return fail(2, "this build has no window; use --headless");
+
+    std::optional<ScriptPlayer> player;
+    if (!options.scriptPath.empty()) {
+        std::optional<Script> script = Script::load(options.scriptPath, message);
+        if (!script) return fail(2, message);
+        player.emplace(std::move(*script));
+    }
+    if (!options.screenshotDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(options.screenshotDir, ec);
+        if (ec)
+            return fail(2, "cannot create the screenshot directory " + options.screenshotDir + ": " +
+                               ec.message());
+    }
+
+    LaunchOptions::current() = options;
+    GLView::setDefaultFrameSize(options.frameSize);
+
+    std::unique_ptr<Application> app(createApplication());
+    if (!app) return fail(1, "the application could not be created");
+    Director* director = Director::getInstance();
+    bool recording = false;
+    app->initGLContextAttrs();
+    if (!app->applicationDidFinishLaunching()) {
+        tearDown(app, recording);
+        return fail(1, "the application did not launch");
+    }
+    if (!director->getOpenGLView()) director->setOpenGLView(GLView::create("Music"));
+    GLView* view = director->getOpenGLView();
+    // Script commands may name hooks that the launch registered.
+    if (player && !player->script().checkCommands(options.scriptPath, message)) {
+        tearDown(app, recording);
+        return fail(2, message);
+    }
+
+    SoftwareRenderer renderer;
+    renderer.resize(int(std::lround(view->getFrameSize().width)),
+                    int(std::lround(view->getFrameSize().height)));
+    renderer.followView(view);
+
+    std::unique_ptr<DesktopWindow> window;
+    if (!options.headless) {
+        window = setup.openWindow(view->getViewName(), renderer.width(), renderer.height(), message);
+        if (!window) {
+            tearDown(app, recording);
+            return fail(1, "cannot open the window: " + message);
+        }
+        if (setup.openAudioDevice) setup.openAudioDevice();
+    }
+    if (!options.audioOutPath.empty()) {
+#ifdef MT_HAVE_AUDIO
+        if (!AudioEngine::startRecording(options.audioOutPath, &message)) {
+            tearDown(app, recording);
+            return fail(1, "cannot record the sound to " + options.audioOutPath + ": " + message);
+        }
+        recording = true;
+#else
+        tearDown(app, recording);
+        return fail(1, "this build has no sound, so --audio-out cannot be written");
+#endif
+    }
+    director->setRenderer(&renderer);
+
+    int exitCode = 0;
+    FrameInput input;
+    ScriptPlayer::Due due;
+    int64_t frame = 0;
+    int framesAfterScript = 0;
+    bool inBackground = false;
+    double scriptClock = 0;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now(), deadline = last;
+
+    while (!director->isEnding()) {
+        float dt = float(kHeadlessStep);
+        if (window) {
+            window->poll(*view, input);
+            if (input.quit) break;
+            if (input.resized && input.width > 0 && input.height > 0)
+                view->setFrameSize(Size(float(input.width), float(input.height)));
+            if (input.toBackground && !inBackground) {
+                inBackground = true;
+                input.touches.clear();
+                TouchInput::instance().cancelAll();
+                app->applicationDidEnterBackground();
+            }
+            if (input.toForeground && inBackground) {
+                inBackground = false;
+                app->applicationWillEnterForeground();
+                last = deadline = Clock::now();
+            }
+            input.quit = input.resized = input.toBackground = input.toForeground = false;
+            if (inBackground) {
+                input.clear();
+                window->wait(100); // the toy stands still while nobody can see it
+                continue;
+            }
+            Clock::time_point now = Clock::now();
+            dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, kLongestFrame);
+            last = now;
+            scriptClock += dt;
+        } else {
+            scriptClock = double(frame) * kHeadlessStep;
+        }
+
+        due.commands.clear();
+        due.shots.clear();
+        if (player) player->collect(scriptClock, view, input, due);
+        input.deliver(TouchInput::instance(), EventDispatcher::instance());
+        for (const ScriptEvent* c : due.commands)
+            ScriptHooks::run(c->name, c->args);
+
+        director->mainLoop(dt);
+
+        for (const ScriptEvent* shot : due.shots) {
+            std::filesystem::path path = std::filesystem::path(options.screenshotDir) / (shot->name + ".png");
+            if (!renderer.savePNG(path.string(), &message)) {
+                fail(1, options.scriptPath + ":" + std::to_string(shot->line) + ": " + message);
+                exitCode = 1;
+            }
+        }
+        if (window) {
+            window->present(renderer);
+            // Paced at the director's interval; a late frame starts the next one at once.
+            auto interval = std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(std::max(director->getAnimationInterval(), 0.001f)));
+            deadline += interval;
+            Clock::time_point now = Clock::now();
+            if (deadline < now - interval) deadline = now;
+            std::this_thread::sleep_until(deadline);
+        } else {
+#ifdef MT_HAVE_AUDIO
+            AudioEngine::renderHeadless(kAudioFramesPerHeadlessFrame);
+#else
+            (void)kAudioFramesPerHeadlessFrame; // AUDIO HOOK: pull 800 frames of the mix here once the player
+                                                // exists
+#endif
+        }
+        ++frame;
+        if (due.end) break;
+        // Without "end" the run stops one frame after the frame of the last event.
+        if (player && player->exhausted() && ++framesAfterScript > 1) break;
+        if (options.frames > 0 && frame >= options.frames) break;
+    }
+
+    tearDown(app, recording);
+    return exitCode;
+}
+
+} // namespace eng

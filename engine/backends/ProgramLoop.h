@@ -1,0 +1,21 @@
+#pragma once
+// The desktop program from the command line to the exit code: flags, the application's launch,
+// the window (or, headless, an offscreen framebuffer), the frame loop and the teardown.
+#include "engine/backends/DesktopWindow.h"
+
+#include <functional>
+#include <string>
+
+namespace eng {
+
+struct ProgramSetup {
+    std::string defaultResourceDir;
+    WindowFactory openWindow;              // null: only headless runs are possible
+    std::function<void()> openAudioDevice; // windowed runs: move the sound to the sound card
+};
+
+// 0 on a normal end (or --help), 1 when something failed at run time (the launch, the window,
+// a screenshot), 2 for bad flags or a bad script.
+int runProgram(int argc, const char* const* argv, const ProgramSetup& setup);
+
+} // namespace eng

@@ -1,0 +1,104 @@
+#include "engine/platform/LaunchOptions.h"
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace eng {
+
+namespace {
+
+bool parseInt(std::string_view text, int64_t& out) {
+    if (text.empty()) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+// "WxH" with both sides 1..16384.
+bool parseSize(std::string_view text, Size& out) {
+    size_t x = text.find('x');
+    if (x == std::string_view::npos) return false;
+    int64_t w = 0, h = 0;
+    if (!parseInt(text.substr(0, x), w) || !parseInt(text.substr(x + 1), h)) return false;
+    if (w < 1 || h < 1 || w > 16384 || h > 16384) return false;
+    out = Size(float(w), float(h));
+    return true;
+}
+
+} // namespace
+
+LaunchOptions& LaunchOptions::current() {
+    static LaunchOptions o;
+    return o;
+}
+
+const char* LaunchOptions::usage() {
+    return "usage: music-toy [options]\n"
+           "  --size WxH           window (frame) size in pixels, default 1136x640\n"
+           "  --headless           no window and no sound card; fixed 1/60 s frames\n"
+           "  --script FILE        timed input events and screenshots (see docs/headless.md)\n"
+           "  --screenshots DIR    where the script's shots are written (default: current directory)\n"
+           "  --audio-out FILE.wav record the sound mix\n"
+           "  --resources DIR      resource root (default: the built resource tree)\n"
+           "  --scene NAME         open this screen directly\n"
+           "  --frames N           headless: stop after N frames\n"
+           "  --help               this text\n";
+}
+
+LaunchOptions::Parse LaunchOptions::parse(int argc, const char* const* argv,
+                                          const std::string& defaultResourceDir, LaunchOptions& out,
+                                          std::string& message) {
+    out = LaunchOptions{};
+    out.resourceDir = defaultResourceDir;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view flag = argv[i] ? argv[i] : "";
+        if (flag == "--help" || flag == "-h") return Parse::Help;
+        if (flag == "--headless") {
+            out.headless = true;
+            continue;
+        }
+        std::string* text = nullptr;
+        if (flag == "--script")
+            text = &out.scriptPath;
+        else if (flag == "--screenshots")
+            text = &out.screenshotDir;
+        else if (flag == "--audio-out")
+            text = &out.audioOutPath;
+        else if (flag == "--resources")
+            text = &out.resourceDir;
+        else if (flag == "--scene")
+            text = &out.sceneName;
+        else if (flag != "--size" && flag != "--frames") {
+            message = "unknown option '" + std::string(flag) + "'";
+            return Parse::Error;
+        }
+        if (i + 1 >= argc || !argv[i + 1] || argv[i + 1][0] == '\0') {
+            message = "option " + std::string(flag) + " needs a value";
+            return Parse::Error;
+        }
+        std::string_view value = argv[++i];
+        if (text) {
+            *text = std::string(value);
+        } else if (flag == "--size") {
+            if (!parseSize(value, out.frameSize)) {
+                message =
+                    "--size wants WIDTHxHEIGHT in pixels (1 to 16384), not '" + std::string(value) + "'";
+                return Parse::Error;
+            }
+        } else if (!parseInt(value, out.frames) || out.frames < 1) {
+            message = "--frames wants a positive whole number, not '" + std::string(value) + "'";
+            return Parse::Error;
+        }
+    }
+    if (out.frames > 0 && !out.headless) {
+        message = "--frames only applies to --headless runs";
+        return Parse::Error;
+    }
+    if (out.headless && out.scriptPath.empty() && out.frames < 0) {
+        message = "--headless needs --script FILE or --frames N (otherwise it would never stop)";
+        return Parse::Error;
+    }
+    return Parse::Run;
+}
+
+} // namespace eng

@@ -1,0 +1,31 @@
+#pragma once
+// How the program was started (command-line flags of the desktop runner). The runner fills
+// current() before the application launches, so the toy's start-up can read, for example,
+// the screen to open directly.
+#include "engine/math/Geometry.h"
+
+#include <cstdint>
+#include <string>
+
+namespace eng {
+
+struct LaunchOptions {
+    Size frameSize{1136, 640};
+    bool headless = false;
+    std::string scriptPath;
+    std::string screenshotDir; // where "shot NAME" writes NAME.png; empty: the working directory
+    std::string audioOutPath;  // WAV recording of the mix; empty: none
+    std::string resourceDir;   // the resource root
+    std::string sceneName;     // open this screen directly; empty: the normal start
+    int64_t frames = -1;       // headless: stop after this many frames; -1: no limit
+
+    static LaunchOptions& current();
+
+    enum class Parse { Run, Help, Error };
+    // Reads argv[1..]; resourceDir starts as defaultResourceDir. On Error, message says why.
+    static Parse parse(int argc, const char* const* argv, const std::string& defaultResourceDir,
+                       LaunchOptions& out, std::string& message);
+    static const char* usage();
+};
+
+} // namespace eng

@@ -1,0 +1,40 @@
+#pragma once
+// The software renderer's inner loops: one horizontal run of pixels of one quad. Pixels are
+// premultiplied RGBA packed little-endian (R in the low byte); texture coordinates are 16.16
+// fixed point in texel units with texel centres at whole numbers.
+#include <cstdint>
+
+namespace eng::swr {
+
+constexpr uint32_t pack(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    return r | (g << 8) | (b << 16) | (a << 24);
+}
+
+enum class SpanKind {
+    SolidOpaque,    // one opaque colour
+    SolidBlend,     // one translucent colour
+    SolidVarying,   // colour interpolated across the quad
+    Texture,        // texture as it is
+    TextureAlpha,   // texture times one alpha (white tint)
+    TextureTint,    // texture times one colour
+    TextureVarying, // texture times an interpolated colour
+};
+
+struct SpanSetup {
+    uint32_t* dst = nullptr;
+    int count = 0;
+    // texture
+    const uint8_t* texels = nullptr;
+    int texWidth = 0, texHeight = 0;
+    int32_t u = 0, v = 0, du = 0, dv = 0;
+    // uniform colour, premultiplied (packed and per channel)
+    uint32_t tint = 0xFFFFFFFFu;
+    uint32_t tr = 255, tg = 255, tb = 255, ta = 255;
+    // interpolated colour, premultiplied 0..255 in 16.16
+    int32_t c[4] = {}, dc[4] = {};
+};
+
+// Draws one span; advances nothing in s that the caller relies on afterwards.
+void runSpan(SpanKind kind, SpanSetup& s);
+
+} // namespace eng::swr

@@ -1,0 +1,35 @@
+// The desktop program: the engine's frame loop with the SDL window and, when the sound player is
+// in the build, the sound card.
+#include "runner/DesktopMain.h"
+
+#include "engine/backends/ProgramLoop.h"
+#include "engine/backends/sdl/SdlWindow.h"
+
+#if __has_include("engine/audio/sdl/SdlAudioDevice.h")
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/sdl/SdlAudioDevice.h"
+#define MT_HAVE_SOUND_CARD 1
+#endif
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#ifndef MT_RESOURCE_DIR
+#define MT_RESOURCE_DIR "resources"
+#endif
+
+int runDesktopProgram(int argc, char** argv) {
+    eng::ProgramSetup setup;
+    setup.defaultResourceDir = MT_RESOURCE_DIR;
+    setup.openWindow = &eng::openSdlWindow;
+#ifdef MT_HAVE_SOUND_CARD
+    setup.openAudioDevice = [] {
+        std::string error;
+        if (!eng::AudioEngine::useDevice(std::make_unique<eng::audio::SdlAudioDevice>(),
+                                         eng::AudioEngine::kDefaultPeriodFrames, &error))
+            std::fprintf(stderr, "music-toy: no sound card (%s); playing silently\n", error.c_str());
+    };
+#endif
+    return eng::runProgram(argc, argv, setup);
+}

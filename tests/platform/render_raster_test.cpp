@@ -1,0 +1,163 @@
+// The rasteriser's own rules, on quads given straight in pixels: no pixel drawn twice or
+// skipped where quads or triangles meet, clipping at the framebuffer's edges, and the no-border
+// fitting of the design area to different windows.
+#include "render_test_support.h"
+
+#include "engine/base/Ref.h"
+#include "engine/render/SoftwareRenderer.h"
+#include "engine/scene/GLView.h"
+
+#include <cmath>
+
+using namespace eng;
+using namespace rendertest;
+
+namespace {
+
+// Pixel space (y down) straight through: the view transform is the identity.
+Quad box(float x0, float y0, float x1, float y1, Color4B c) {
+    Quad q;
+    q.bl = {{x0, y1}, {0, 1}, c};
+    q.br = {{x1, y1}, {1, 1}, c};
+    q.tl = {{x0, y0}, {0, 0}, c};
+    q.tr = {{x1, y0}, {1, 0}, c};
+    return q;
+}
+
+TEST(Raster, TranslucentPiecesMeetWithoutGapsOrDoubleBlending) {
+    struct Case {
+        const char* what;
+        std::vector<Quad> quads;
+    };
+    Color4B half{255, 255, 255, 128};
+    Quad uneven = box(10, 10, 50, 50, half);
+    uneven.tr.color.a = 127; // a colour that varies: drawn as two triangles
+    Quad tilted = box(10, 10, 50, 50, half);
+    tilted.tr.pos.x += 0.3f; // not a parallelogram: two triangles too
+    Case cases[] = {
+        {"side by side at a fractional edge",
+         {box(9.6f, 10, 30.3f, 50, half), box(30.3f, 10, 50.4f, 50, half)}},
+        {"stacked at a fractional edge", {box(10, 9.6f, 50, 30.3f, half), box(10, 30.3f, 50, 50.4f, half)}},
+        {"two triangles of varying colour", {uneven}},
+        {"two triangles of a skewed quad", {tilted}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SoftwareRenderer r(64, 64);
+        r.beginFrame();
+        r.drawQuads(nullptr, c.quads.data(), c.quads.size());
+        for (int y = 11; y < 49; ++y)
+            for (int x = 11; x < 49; ++x) {
+                Color4B p = r.pixelAt(x, y);
+                // One layer of ~half white over black; two layers would be ~191, a gap 0.
+                ASSERT_GE(p.r, 120) << x << "," << y;
+                ASSERT_LE(p.r, 136) << x << "," << y;
+            }
+    }
+}
+
+TEST(Raster, QuadsAreClippedToTheFramebuffer) {
+    SoftwareRenderer r(40, 30);
+    r.beginFrame();
+    // Larger than the framebuffer on every side and turned: all of it is covered.
+    Quad big;
+    big.bl = {{-100, 20}, {0, 1}, kRed};
+    big.br = {{20, 140}, {1, 1}, kRed};
+    big.tl = {{20, -100}, {0, 0}, kRed};
+    big.tr = {{140, 20}, {1, 0}, kRed};
+    r.drawQuads(nullptr, &big, 1);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_TRUE(near(r.pixelAt(x, y), kRed)) << x << "," << y;
+    // Wholly outside, huge, degenerate or not a number: nothing drawn, nothing broken.
+    r.beginFrame();
+    Quad off[] = {box(-50, -50, -10, -10, kGreen),
+                  box(45, 0, 90, 30, kGreen),
+                  box(0, 31, 40, 90, kGreen),
+                  box(5, 5, 5, 25, kGreen),
+                  box(1e30f, 1e30f, 2e30f, 2e30f, kGreen),
+                  box(NAN, 0, 10, 10, kGreen)};
+    Texture2D* tex = solid(8, 8, kGreen);
+    r.drawQuads(nullptr, off, std::size(off));
+    r.drawQuads(tex, off, std::size(off));
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_TRUE(near(r.pixelAt(x, y), kBlack)) << x << "," << y;
+}
+
+TEST(Raster, OneToOneTextureCopiesItsTexelsExactly) {
+    std::vector<uint8_t> px(16 * 16 * 4);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        uint8_t v = uint8_t(i * 7 % 251);
+        px[i] = px[i + 1] = px[i + 2] = v;
+        px[i + 3] = 255;
+    }
+    Texture2D* tex = Texture2D::createWithPixels(16, 16, px);
+    SoftwareRenderer r(32, 32);
+    r.beginFrame();
+    Quad q = box(8, 4, 24, 20, kWhite);
+    r.drawQuads(tex, &q, 1);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(r.pixelAt(8 + x, 4 + y).r, px[(size_t(y) * 16 + size_t(x)) * 4]) << x << "," << y;
+}
+
+// The design area (960 x 640) fitted with no border: scaled by the larger ratio, centred, the
+// overflow cut. Each probe is a small square at a design point and where it must show up.
+TEST(Raster, NoBorderFittingPlacesTheDesignArea) {
+    struct Case {
+        int w, h;
+        float scale; // worked out by hand: max(w / 960, h / 640)
+        Vec2 design;
+        bool visible;
+    } cases[] = {
+        {960, 640, 1.0f, {480, 320}, true},
+        {960, 640, 1.0f, {2, 2}, true},
+        {960, 640, 1.0f, {958, 638}, true},
+        {1136, 640, 1136 / 960.0f, {480, 320}, true},
+        {1136, 640, 1136 / 960.0f, {2, 320}, true},    // left edge touches the window's left edge
+        {1136, 640, 1136 / 960.0f, {958, 320}, true},  // and the right
+        {1136, 640, 1136 / 960.0f, {480, 30}, false},  // the bottom 50 design units are cut
+        {1136, 640, 1136 / 960.0f, {480, 610}, false}, // and the top 50
+        {1136, 640, 1136 / 960.0f, {480, 70}, true},
+        {1024, 768, 1.2f, {480, 320}, true},
+        {1024, 768, 1.2f, {480, 2}, true},
+        {1024, 768, 1.2f, {480, 638}, true},
+        {1024, 768, 1.2f, {20, 320}, false}, // 53.3 cut each side
+        {1024, 768, 1.2f, {940, 320}, false},
+        {1024, 768, 1.2f, {60, 320}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.w << "x" << c.h << " at " << c.design.x << "," << c.design.y);
+        GLView* view = GLView::createWithFrameSize("Music", Size(float(c.w), float(c.h)));
+        view->setDesignResolutionSize(960, 640, ResolutionPolicy::NO_BORDER);
+        SoftwareRenderer r;
+        r.followView(view);
+        r.beginFrame();
+        ASSERT_EQ(r.width(), c.w);
+        ASSERT_EQ(r.height(), c.h);
+        Quad q;
+        Vec2 d = c.design;
+        q.bl = {{d.x - 2, d.y - 2}, {}, kGreen};
+        q.br = {{d.x + 2, d.y - 2}, {}, kGreen};
+        q.tl = {{d.x - 2, d.y + 2}, {}, kGreen};
+        q.tr = {{d.x + 2, d.y + 2}, {}, kGreen};
+        r.drawQuads(nullptr, &q, 1);
+        r.followView(nullptr);
+        int greens = 0;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                greens += r.pixelAt(x, y).g == 255;
+        if (!c.visible) {
+            EXPECT_EQ(greens, 0);
+            continue;
+        }
+        float px = (d.x - 480) * c.scale + c.w / 2.0f;
+        float py = c.h / 2.0f - (d.y - 320) * c.scale;
+        EXPECT_TRUE(near(r.pixelAt(int(px), int(py)), kGreen)) << px << "," << py;
+        EXPECT_NEAR(greens, 16 * c.scale * c.scale, 10 * c.scale);
+    }
+    AutoreleasePool::instance().drain();
+}
+
+} // namespace
