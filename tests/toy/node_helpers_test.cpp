@@ -42,7 +42,8 @@ TEST(NodeHelpers, SpriteHitTestIncludesEdgesThroughScaleAndRotation) {
     struct Case {
         Vec2 world;
         bool hit;
-    } cases[] = {{{100, 40}, true}, {{120, 80}, true}, {{80, 0}, true}, {{121, 40}, false}, {{100, 81}, false}};
+    } cases[] = {
+        {{100, 40}, true}, {{120, 80}, true}, {{80, 0}, true}, {{121, 40}, false}, {{100, 81}, false}};
     for (const auto& c : cases) {
         Touch* t = Touch::create(1, c.world);
         EXPECT_EQ(isSpriteTouched(t, nullptr, key), c.hit) << c.world.x << "," << c.world.y;
@@ -70,7 +71,8 @@ TEST(NodeHelpers, ForceLoadSpriteRenamesLoadsAndOptionallyRemoves) {
     installEngineServices();
     audio_fixtures::TempDir dir;
     uint8_t px[4 * 4 * 4];
-    for (auto& b : px) b = 200;
+    for (auto& b : px)
+        b = 200;
     Image img;
     ASSERT_TRUE(img.initWithRawData(4, 4, px));
     std::string path = dir.file("icon.png");
@@ -91,7 +93,8 @@ TEST(NodeHelpers, ForceLoadSpriteRenamesLoadsAndOptionallyRemoves) {
     }
     EXPECT_EQ(renamed, 1);
 
-    for (auto& e : std::filesystem::directory_iterator(dir.path())) std::filesystem::remove(e.path());
+    for (auto& e : std::filesystem::directory_iterator(dir.path()))
+        std::filesystem::remove(e.path());
     ASSERT_TRUE(img.saveToFile(path));
     EXPECT_NE(forceLoadSprite(path, true), nullptr);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "removed after loading";

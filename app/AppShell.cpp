@@ -1,0 +1,95 @@
+#include "app/AppShell.h"
+
+#include "app/LoadingScene.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/io/FileUtils.h"
+#include "engine/scene/Director.h"
+#include "host/NativeHelper.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr float kDesignWidth = 960;
+constexpr float kDesignHeight = 640;
+constexpr float kDesignRatio = 1.5f;
+constexpr float kWidestRatio = 1.775f;
+constexpr float kWidestWidth = 1136;  // 640 * 1.775
+constexpr float kTallestHeight = 768; // 640 * 1.2
+constexpr const char* kSoundExtension = "ogg";
+constexpr int kMaxSimultaneousSounds = 32;
+} // namespace
+
+AppShell::AppShell() = default;
+
+// Never reached while the process lives; the list and its records outlive every screen.
+AppShell::~AppShell() = default;
+
+AppShell* AppShell::getInstance() {
+    return static_cast<AppShell*>(eng::Application::getInstance());
+}
+
+void AppShell::initGLContextAttrs() {
+    eng::GLView::setContextAttributes({8, 8, 8, 8, 24, 8});
+}
+
+AppShell::Fitting AppShell::computeFitting(float frameWidth, float frameHeight, float scaleFactor) {
+    float w = std::ceil(scaleFactor * frameWidth);
+    float h = std::ceil(scaleFactor * frameHeight);
+    Fitting f;
+    float r = w / h;
+    if (r > kDesignRatio) {
+        float c = std::min(r, kWidestRatio);
+        f.fitScale = kDesignRatio / c;
+        f.horizontalMargin = (1 - f.fitScale) * kWidestWidth * 0.5f;
+    } else if (r < kDesignRatio) {
+        f.fitScale = r / kDesignRatio;
+        f.verticalMargin = (1 - f.fitScale) * kTallestHeight * 0.5f;
+    } else {
+        f.fitScale = 1; // exactly 3:2, or no valid ratio (NaN)
+    }
+    return f;
+}
+
+bool AppShell::isStoreWithoutCatalogue(const std::string& flavour) {
+    return flavour == "apptutti" || flavour == "amazon" || flavour == "slideme";
+}
+
+bool AppShell::applicationDidFinishLaunching() {
+    eng::Director* director = eng::Director::getInstance();
+    if (!director->getOpenGLView()) director->setOpenGLView(eng::GLView::create("Music"));
+    director->setAnimationInterval(1.0f / 60.0f);
+
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    files.addSearchPath("res");
+    files.addSearchPath(std::string("sounds_") + kSoundExtension);
+
+    eng::AudioEngine::setMaxAudioInstance(kMaxSimultaneousSounds);
+    NativeHelper::hideBanner();
+
+    eng::GLView* view = director->getOpenGLView();
+    eng::Size frame = view->getFrameSize();
+    view->setDesignResolutionSize(kDesignWidth, kDesignHeight, eng::ResolutionPolicy::NO_BORDER);
+    Fitting f = computeFitting(frame.width, frame.height, NativeHelper::getDeviceScaleFactor());
+    horizontalMargin = f.horizontalMargin;
+    verticalMargin = f.verticalMargin;
+    fitScale = f.fitScale;
+
+    promotedApps = new AppItemList();
+    if (!isStoreWithoutCatalogue(NativeHelper::getAppType())) downloadOurApps();
+
+    director->runWithScene(LoadingScene::createScene());
+    return true;
+}
+
+void AppShell::applicationDidEnterBackground() {
+    eng::AudioEngine::pauseAll();
+}
+
+void AppShell::applicationWillEnterForeground() {
+    eng::AudioEngine::resumeAll();
+}
+
+eng::Application* createApplication() {
+    return new AppShell();
+}

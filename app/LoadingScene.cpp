@@ -1,0 +1,97 @@
+#include "app/LoadingScene.h"
+
+#include "app/AppShell.h"
+#include "app/SceneFactory.h"
+#include "app/Screens.h"
+#include "engine/base/Log.h"
+#include "engine/platform/LaunchOptions.h"
+#include "engine/render/Label.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Sprite.h"
+#include "helpers/NodeHelpers.h"
+#include "helpers/SoundFacade.h"
+
+eng::Scene* LoadingScene::createScene() {
+    return makeScreenScene<LoadingScene>();
+}
+
+const std::vector<std::string>& LoadingScene::sheetNames() {
+    static const std::vector<std::string> sheets = {"sprites.plist", "sprites2.plist", "sprites3.plist",
+                                                    "sprites4.plist"};
+    return sheets;
+}
+
+std::vector<std::string> LoadingScene::noteImageNames() {
+    std::vector<std::string> names;
+    for (int c = 0; c <= 6; ++c)
+        for (int v = 0; v <= 2; ++v)
+            names.push_back("note" + to_str(c) + to_str(v) + ".png");
+    return names;
+}
+
+std::vector<std::string> LoadingScene::soundNames() {
+    std::vector<std::string> names;
+    auto numbered = [&](const std::string& prefix, int count) {
+        for (int i = 1; i <= count; ++i)
+            names.push_back(prefix + to_str(i));
+    };
+    numbered("xylo", 8);
+    numbered("drum", 5);
+    numbered("key", 17);
+    numbered("brass", 5);
+    numbered("perc", 5);
+    numbered("chime", 5);
+    numbered("string", 5);
+    for (int a = 1; a <= 3; ++a)
+        for (int b = 1; b <= 6; ++b)
+            names.push_back("sax_" + to_str(a) + "_" + to_str(b));
+    numbered("bell", 6);
+    numbered("harf_", 12);
+    numbered("guitar", 6);
+    return names;
+}
+
+bool LoadingScene::init() {
+    if (!eng::Layer::init()) return false;
+    AppShell* app = AppShell::getInstance();
+    float hm = app ? app->horizontalMargin : 0, vm = app ? app->verticalMargin : 0;
+
+    eng::Sprite* splash = eng::Sprite::create("splash.jpg");
+    if (!splash) splash = eng::Sprite::create(); // the label still shows without the picture
+    splash->setAnchorPoint({0, 0});
+    splash->setPosition(-88, -64);
+    addChild(splash);
+
+    eng::Label* label = eng::Label::createWithTTF("Loading...", "Arial", 20);
+    label->setHorizontalAlignment(eng::TextHAlignment::LEFT);
+    label->setVerticalAlignment(eng::TextVAlignment::CENTER);
+    label->setAnchorPoint({0, 0});
+    label->setTextColor(eng::Color4B::BLACK);
+    label->setPosition(10 - hm, 10 - vm);
+    addChild(label);
+
+    scheduleUpdate();
+    return true;
+}
+
+void LoadingScene::update(float) {
+    for (const std::string& sheet : sheetNames())
+        eng::SpriteFrameCache::instance().addSpriteFramesWithFile(sheet);
+    for (const std::string& image : noteImageNames()) {
+        eng::log("%s", image.c_str());
+        eng::TextureCache::instance().addImage(image);
+    }
+    for (const std::string& sound : soundNames())
+        uPreloadEffect(sound);
+    unscheduleUpdate();
+    // A screen asked for on the command line (development) stands in for the home screen.
+    eng::Scene* next = nullptr;
+    const std::string& asked = eng::LaunchOptions::current().sceneName;
+    if (!asked.empty()) {
+        next = makeSceneNamed(asked);
+        if (!next) eng::log("no screen named %s; opening the home screen", asked.c_str());
+    }
+    if (!next) next = makeHomeScene();
+    eng::Director::getInstance()->replaceScene(next);
+}

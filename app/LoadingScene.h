@@ -1,0 +1,19 @@
+#pragma once
+// The first scene: the splash with "Loading..." in a corner; its first frame loads every sheet,
+// note image and instrument sound, then hands over to the home screen.
+#include "engine/scene/Scene.h"
+
+#include <string>
+#include <vector>
+
+class LoadingScene : public eng::Layer {
+public:
+    static eng::Scene* createScene();
+    bool init() override;
+    void update(float dt) override;
+
+    // What the first update loads, in order.
+    static const std::vector<std::string>& sheetNames();
+    static std::vector<std::string> noteImageNames();
+    static std::vector<std::string> soundNames();
+};

@@ -1,0 +1,102 @@
+#include "app/AppShell.h"
+#include "engine/actions/Action.h"
+#include "engine/base/Log.h"
+#include "engine/image/Image.h"
+#include "engine/io/FileUtils.h"
+#include "engine/net/HttpClient.h"
+#include "engine/net/HttpRequest.h"
+#include "engine/net/HttpResponse.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/ui/Button.h"
+#include "extras/PromotionSettings.h"
+
+#ifndef MT_PROMOTION_BASE_URL
+#define MT_PROMOTION_BASE_URL "http://promo.musictoy.example/apps/"
+#endif
+#ifndef MT_PROMOTION_VIDEO_LINK
+#define MT_PROMOTION_VIDEO_LINK "http://promo.musictoy.example/youtube.php"
+#endif
+#ifndef MT_EXTRAS_PAGE_LINK
+#define MT_EXTRAS_PAGE_LINK "https://www.musictoy.example/extras/"
+#endif
+
+std::string promotionBaseUrl = MT_PROMOTION_BASE_URL;
+std::string promotionVideoLink = MT_PROMOTION_VIDEO_LINK;
+std::string extrasPageLink = MT_EXTRAS_PAGE_LINK;
+
+namespace {
+constexpr const char* kCatalogueFile = "apps.plist";
+constexpr long kHttpOk = 200;
+
+std::string textOf(const eng::ValueMap& entry, const char* key) {
+    auto it = entry.find(key);
+    return it == entry.end() ? std::string() : it->second.asString();
+}
+} // namespace
+
+void AppShell::downloadOurApps() {
+    ++downloadsStarted_;
+    auto* request = eng::network::HttpRequest::create();
+    request->setUrl(promotionBaseUrl + "apps_android.plist");
+    request->setRequestType(eng::network::HttpRequest::Type::GET);
+    request->setResponseCallback(
+        [this](eng::network::HttpClient* c, eng::network::HttpResponse* r) { ourAppsDownloaded(c, r); });
+    eng::network::HttpClient::getInstance()->send(request);
+}
+
+void AppShell::ourAppsDownloaded(eng::network::HttpClient*, eng::network::HttpResponse* response) {
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    std::string path = files.getWritablePath() + kCatalogueFile;
+    if (response && response->getResponseCode() == kHttpOk) {
+        // Written to a temporary file and renamed, so a failed write keeps the last good copy.
+        if (!files.writeStringToFile(response->getResponseDataString(), path)) return;
+    }
+    if (files.isFileExist(path)) loadOurApps();
+}
+
+void AppShell::loadOurApps() {
+    promotedApps->clear(); // the records stay alive: screens may still point at them
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    std::string error;
+    eng::ValueVector entries = files.getValueVectorFromFile(files.getWritablePath() + kCatalogueFile, &error);
+    if (!error.empty()) eng::log("catalogue: %s", error.c_str());
+    for (const eng::Value& v : entries) {
+        if (!v.isMap()) continue; // not an app record: holds no entry
+        const eng::ValueMap& e = v.asValueMap();
+        promotedApps->push_back(AppItem::createAppItem(
+            textOf(e, "AppID"), promotionBaseUrl + textOf(e, "AppLinkToIcon"), textOf(e, "AppLinkiTunes"),
+            textOf(e, "AppName"), textOf(e, "AppCategory"), textOf(e, "AppBundleId")));
+    }
+    promotedApps->push_back(AppItem::createAppItem("000000000", promotionBaseUrl + "extras.png",
+                                                   extrasPageLink, "Extras", "Extras", "Extras"));
+    promotedApps->push_back(AppItem::createAppItem("000000001", promotionBaseUrl + "youtube.png",
+                                                   promotionVideoLink, "YouTube", "Extras", "YouTube"));
+}
+
+void AppShell::downloadAndLoadButton(std::string url, std::string path, eng::ui::Button* button,
+                                     eng::FiniteTimeAction* action) {
+    if (!button) return;
+    button->retain();
+    if (action) action->retain();
+    auto* request = eng::network::HttpRequest::create();
+    request->setUrl(url);
+    request->setRequestType(eng::network::HttpRequest::Type::GET);
+    request->setResponseCallback(
+        [path, button, action](eng::network::HttpClient*, eng::network::HttpResponse* response) {
+            if (response && response->getResponseCode() == kHttpOk) {
+                const auto& body = response->getResponseData();
+                eng::Image image;
+                if (image.initWithImageData(body.data(), body.size())) image.saveToFile(path);
+            }
+            if (eng::FileUtils::getInstance().isFileExist(path)) {
+                // A new download may have replaced the file: drop any older texture of that path.
+                eng::TextureCache::instance().removeTextureForKey(path);
+                button->setVisible(true);
+                button->loadTextures(path, path, path, eng::ui::TextureResType::LOCAL);
+                if (action) button->runAction(action);
+            }
+            button->release();
+            if (action) action->release();
+        });
+    eng::network::HttpClient::getInstance()->send(request);
+}

@@ -1,0 +1,63 @@
+#include "instruments/DrumsScene.h"
+
+#include "app/SceneFactory.h"
+#include "helpers/NodeHelpers.h"
+
+eng::Scene* DrumsScene::createScene() {
+    return makeScreenScene<DrumsScene>();
+}
+
+bool DrumsScene::init() {
+    if (!beginSetUp()) return false;
+    secondCatShown = 0;
+    loadRoot("DrumsScene.csb", true);
+    makeLists({0, 3, 2, 1, 6});
+    // Wide screens spread the kit: drums 1 and 4 move right, 2 and 5 left, 3 stays.
+    const float spread[5] = {0.5f, -0.5f, 0, 0.5f, -0.5f};
+    for (int i = 1; i <= 5; ++i) {
+        eng::Sprite* overlay = sprite("drum" + to_str(i));
+        overlay->setVisible(false);
+        overlay->setTag(6 - i); // where drums overlap, the lower number sounds
+        addKey(overlay, "drum" + to_str(i));
+        eng::Node* body = child("bdrum" + to_str(i));
+        eng::Vec2 shift(spread[i - 1] * horizontalMargin, 0);
+        translateNode(overlay, shift);
+        translateNode(body, shift);
+    }
+    leftEye = child("left_eye");
+    rightEye = child("right_eye");
+    for (eng::Node* eye : {leftEye, rightEye}) {
+        eye->setAnchorPoint({0.5f, 0.5f});
+        translateNode(eye, {-horizontalMargin / 2, 0});
+    }
+    leftEyeRest = leftEye->getPosition();
+    rightEyeRest = rightEye->getPosition();
+    cat1 = child("cat1");
+    cat2 = child("cat2");
+    translateNode(cat1, {-horizontalMargin / 2, 0});
+    translateNode(cat2, {-horizontalMargin / 2, 0});
+    startKeyEngine(
+        {.emitAtTouchPoint = true, .showKeyWhilePressed = true, .burstEmitter = true},
+        [this](eng::Vec2 p) {
+            lookAt(leftEye, leftEyeRest, p, 8);
+            lookAt(rightEye, rightEyeRest, p, 8);
+        },
+        [this](int k) {
+            if (k != 4) changeCatFrame();
+        });
+    addMenu(kMenuIndex);
+    finishSetUp("Drums", false);
+    return true;
+}
+
+void DrumsScene::changeCatFrame() {
+    if (secondCatShown) {
+        secondCatShown = 0;
+        cat1->setVisible(true);
+        cat2->setVisible(false);
+    } else {
+        secondCatShown = 1;
+        cat1->setVisible(false);
+        cat2->setVisible(true);
+    }
+}

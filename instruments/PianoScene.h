@@ -1,0 +1,17 @@
+#pragma once
+// Seventeen keys laid out as on a piano, lit while held, and a hedgehog watching the finger.
+#include "instruments/InstrumentScene.h"
+
+class PianoScene : public InstrumentScene {
+public:
+    static constexpr int kMenuIndex = 2;
+    static eng::Scene* createScene();
+    bool init() override;
+    static bool isBlackKey(int keyIndex);
+
+private:
+    void layOutKeys();
+    eng::Node* leftEye = nullptr;
+    eng::Node* rightEye = nullptr;
+    eng::Vec2 leftEyeRest, rightEyeRest;
+};
