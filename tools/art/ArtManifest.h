@@ -1,0 +1,32 @@
+#pragma once
+// The art manifest (content/art/sheets.json): which frame goes into which sheet, at what pixel
+// size, and which standalone images are written next to the sheets.
+#include <string>
+#include <vector>
+
+namespace art {
+
+struct FrameEntry {
+    std::string name; // frame or file name in the resource tree, e.g. "bell1.png"
+    std::string svg;  // source, relative to content/art
+    int width = 0;
+    int height = 0;
+};
+
+struct SheetEntry {
+    std::string name; // base name: "sprites" gives sprites.plist and sprites.png
+    std::vector<FrameEntry> frames;
+};
+
+struct ArtManifest {
+    std::vector<SheetEntry> sheets;
+    std::vector<FrameEntry> images; // written as files; ".jpg" names become JPEG
+};
+
+// Names end up as file names in the resource tree: plain characters only, no paths.
+bool isSafeResourceName(const std::string& name);
+
+// Reads and checks the manifest; on failure returns false and sets `error`.
+bool loadArtManifest(const std::string& path, ArtManifest& out, std::string& error);
+
+} // namespace art

@@ -1,0 +1,88 @@
+#include "SheetPacker.h"
+
+#define STB_RECT_PACK_IMPLEMENTATION
+#include <stb_rect_pack.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace art {
+
+namespace {
+
+bool tryPack(int w, int h, const std::vector<RgbaImage>& images, std::vector<stbrp_rect>& rects) {
+    std::vector<stbrp_node> nodes(static_cast<size_t>(w));
+    stbrp_context ctx;
+    stbrp_init_target(&ctx, w, h, nodes.data(), static_cast<int>(nodes.size()));
+    stbrp_setup_heuristic(&ctx, STBRP_HEURISTIC_Skyline_BL_sortHeight);
+    rects.assign(images.size(), stbrp_rect{});
+    for (size_t i = 0; i < images.size(); ++i) {
+        rects[i].id = static_cast<int>(i);
+        rects[i].w = images[i].width + 2 * kFramePadding;
+        rects[i].h = images[i].height + 2 * kFramePadding;
+    }
+    return stbrp_pack_rects(&ctx, rects.data(), static_cast<int>(rects.size())) == 1;
+}
+
+void blit(RgbaImage& dst, const RgbaImage& src, int ox, int oy) {
+    for (int y = 0; y < src.height; ++y)
+        std::memcpy(dst.at(ox, oy + y), src.at(0, y), static_cast<size_t>(src.width) * 4);
+    // One ring of edge pixels outside the frame.
+    for (int y = -1; y <= src.height; ++y) {
+        int sy = std::clamp(y, 0, src.height - 1);
+        for (int x : {-1, src.width}) {
+            int sx = std::clamp(x, 0, src.width - 1);
+            std::memcpy(dst.at(ox + x, oy + y), src.at(sx, sy), 4);
+        }
+    }
+    for (int x = 0; x < src.width; ++x) {
+        std::memcpy(dst.at(ox + x, oy - 1), src.at(x, 0), 4);
+        std::memcpy(dst.at(ox + x, oy + src.height), src.at(x, src.height - 1), 4);
+    }
+}
+
+} // namespace
+
+bool packSheet(const std::vector<std::string>& names, const std::vector<RgbaImage>& images, PackedSheet& out,
+               std::string& error) {
+    std::vector<stbrp_rect> rects;
+    int w = 64, h = 64;
+    while (!tryPack(w, h, images, rects)) {
+        if (w == kMaxSheetSize && h == kMaxSheetSize) {
+            error = "the frames do not fit into " + std::to_string(kMaxSheetSize) + " x " +
+                    std::to_string(kMaxSheetSize);
+            return false;
+        }
+        if (w <= h)
+            w *= 2;
+        else
+            h *= 2;
+    }
+    out.texture.width = w;
+    out.texture.height = h;
+    out.texture.pixels.assign(static_cast<size_t>(w) * h * 4, 0);
+    out.frames.clear();
+    for (size_t i = 0; i < images.size(); ++i) {
+        PackedFrame f{names[i], rects[i].x + kFramePadding, rects[i].y + kFramePadding, images[i].width,
+                      images[i].height};
+        blit(out.texture, images[i], f.x, f.y);
+        out.frames.push_back(f);
+    }
+    return true;
+}
+
+std::string sheetPlist(const PackedSheet& sheet, const std::string& textureFile) {
+    auto integer = [](const char* key, int v) {
+        return std::string("<key>") + key + "</key><integer>" + std::to_string(v) + "</integer>";
+    };
+    std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
+    s += "  <key>texture</key><string>" + textureFile + "</string>\n  <key>frames</key><dict>\n";
+    for (const auto& f : sheet.frames) {
+        s += "    <key>" + f.name + "</key>\n    <dict>" + integer("x", f.x) + integer("y", f.y) +
+             integer("w", f.width) + integer("h", f.height) + "</dict>\n";
+    }
+    s += "  </dict>\n</dict></plist>\n";
+    return s;
+}
+
+} // namespace art

@@ -1,0 +1,33 @@
+#pragma once
+// Packs frames into one texture (stb_rect_pack) and describes them as a property list.
+#include "ImageFiles.h"
+
+#include <string>
+#include <vector>
+
+namespace art {
+
+struct PackedFrame {
+    std::string name;
+    int x = 0, y = 0, width = 0, height = 0; // pixels from the texture's top-left corner
+};
+
+struct PackedSheet {
+    RgbaImage texture;
+    std::vector<PackedFrame> frames; // in input order
+};
+
+constexpr int kMaxSheetSize = 2048;
+// Transparent gap around each frame; its inner pixel ring repeats the frame's edge so that
+// filtering at the border never samples a neighbour.
+constexpr int kFramePadding = 2;
+
+// Packs into the smallest power-of-two texture (up to kMaxSheetSize square) that holds every
+// frame. Returns false with `error` set when they do not fit.
+bool packSheet(const std::vector<std::string>& names, const std::vector<RgbaImage>& images, PackedSheet& out,
+               std::string& error);
+
+// The sheet's property list in the resource-tree format, naming `textureFile`.
+std::string sheetPlist(const PackedSheet& sheet, const std::string& textureFile);
+
+} // namespace art

@@ -1,0 +1,81 @@
+// pack-sheets MANIFEST RASTER_DIR OUT_DIR
+//
+// Reads content/art/sheets.json, takes each entry's rasterised PNG from RASTER_DIR (named after
+// the entry plus ".png"), and writes the sprite sheets (NAME.png + NAME.plist) and the standalone
+// images into OUT_DIR.
+#include "ArtManifest.h"
+#include "ImageFiles.h"
+#include "SheetPacker.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+bool loadRaster(const std::string& dir, const art::FrameEntry& e, art::RgbaImage& img, std::string& error) {
+    if (!art::readPng(dir + "/" + e.name + ".png", img, error)) return false;
+    if (img.width != e.width || img.height != e.height) {
+        error = e.name + ": rasterised at " + std::to_string(img.width) + " x " + std::to_string(img.height) +
+                ", manifest says " + std::to_string(e.width) + " x " + std::to_string(e.height);
+        return false;
+    }
+    return true;
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+bool run(const std::string& manifestPath, const std::string& rasterDir, const std::string& outDir,
+         std::string& error) {
+    art::ArtManifest manifest;
+    if (!art::loadArtManifest(manifestPath, manifest, error)) return false;
+
+    for (const auto& sheet : manifest.sheets) {
+        std::vector<std::string> names;
+        std::vector<art::RgbaImage> images(sheet.frames.size());
+        for (size_t i = 0; i < sheet.frames.size(); ++i) {
+            names.push_back(sheet.frames[i].name);
+            if (!loadRaster(rasterDir, sheet.frames[i], images[i], error)) return false;
+        }
+        art::PackedSheet packed;
+        if (!art::packSheet(names, images, packed, error)) {
+            error = sheet.name + ": " + error;
+            return false;
+        }
+        std::string texture = sheet.name + ".png";
+        if (!art::writePng(outDir + "/" + texture, packed.texture, error)) return false;
+        std::ofstream plist(outDir + "/" + sheet.name + ".plist", std::ios::binary);
+        plist << art::sheetPlist(packed, texture);
+        if (!plist) {
+            error = outDir + "/" + sheet.name + ".plist: cannot be written";
+            return false;
+        }
+        std::printf("pack-sheets: %s.png %d x %d, %zu frames\n", sheet.name.c_str(), packed.texture.width,
+                    packed.texture.height, packed.frames.size());
+    }
+    for (const auto& e : manifest.images) {
+        art::RgbaImage img;
+        if (!loadRaster(rasterDir, e, img, error)) return false;
+        bool ok = endsWith(e.name, ".jpg") ? art::writeJpeg(outDir + "/" + e.name, img, 92, error)
+                                           : art::writePng(outDir + "/" + e.name, img, error);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: pack-sheets MANIFEST RASTER_DIR OUT_DIR\n");
+        return 2;
+    }
+    std::string error;
+    if (!run(argv[1], argv[2], argv[3], error)) {
+        std::fprintf(stderr, "pack-sheets: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
