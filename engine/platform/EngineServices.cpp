@@ -5,6 +5,7 @@
 #include "engine/image/Image.h"
 #include "engine/io/FileUtils.h"
 #include "engine/render/SpriteFrame.h"
+#include "engine/scenefile/SceneReader.h"
 
 namespace eng {
 
@@ -75,10 +76,12 @@ bool readSheet(const std::string& plistPath, SpriteFrameCache& cache) {
 void installEngineServices() {
     TextureCache::setImageLoader(&loadImage);
     SpriteFrameCache::setSheetReader(&readSheet);
-    AudioEngine::setPathResolver([](const std::string& name) {
+    auto resolve = [](const std::string& name) {
         std::string full = FileUtils::getInstance().fullPathForFilename(name);
         return full.empty() ? name : full;
-    });
+    };
+    AudioEngine::setPathResolver(resolve);
+    SceneReader::setFileResolver(resolve);
 }
 
 } // namespace eng
