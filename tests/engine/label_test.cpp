@@ -136,14 +136,13 @@ TEST_F(LabelTest, FontNamesResolveToFiles) {
         const char* file;
     };
     const Case cases[] = {
-        {"Arial", "LiberationSans-Regular.ttf"},
-        {"", "LiberationSans-Regular.ttf"},
-        {"Comic Something", "LiberationSans-Regular.ttf"},
-        {"Arial Bold", "LiberationSans-Bold.ttf"},
+        {"Arial", "LiberationSans-Regular.ttf"},           {"", "LiberationSans-Regular.ttf"},
+        {"Comic Something", "LiberationSans-Regular.ttf"}, {"Arial Bold", "LiberationSans-Bold.ttf"},
         {"missing.ttf", "LiberationSans-Regular.ttf"},
     };
     for (const Case& c : cases)
-        EXPECT_TRUE(Font::resolveFile(c.name).ends_with(c.file)) << c.name << " -> " << Font::resolveFile(c.name);
+        EXPECT_TRUE(Font::resolveFile(c.name).ends_with(c.file))
+            << c.name << " -> " << Font::resolveFile(c.name);
 
     // A font file found next to the resources is used as it is.
     std::string mono = Font::resolveFile("Arial");
@@ -152,7 +151,8 @@ TEST_F(LabelTest, FontNamesResolveToFiles) {
     Label* l = Label::createWithTTF("iiii", "ours.ttf", 20);
     EXPECT_EQ(l->getFontFile(), mono);
     // Monospace: four narrow letters take as much room as four wide ones.
-    EXPECT_NEAR(l->getContentSize().width, Label::createWithTTF("MMMM", "ours.ttf", 20)->getContentSize().width, 1);
+    EXPECT_NEAR(l->getContentSize().width,
+                Label::createWithTTF("MMMM", "ours.ttf", 20)->getContentSize().width, 1);
 }
 
 } // namespace

@@ -38,7 +38,9 @@ protected:
         scene->addChild(button);
         // Everything a button does not swallow ends up here.
         behind = EventListenerTouchAllAtOnce::create();
-        behind->onTouchesBegan = [this](const std::vector<Touch*>& t, Event*) { behindCount += int(t.size()); };
+        behind->onTouchesBegan = [this](const std::vector<Touch*>& t, Event*) {
+            behindCount += int(t.size());
+        };
         EventDispatcher::instance().addEventListenerWithFixedPriority(behind, 1);
         frame();
     }
@@ -88,7 +90,10 @@ TEST_F(ButtonTest, EndedOnlyWhenLiftedInside) {
         {"lifted on the corner", {}, {350, 325}, false, {Type::BEGAN, Type::ENDED}},
         {"lifted just outside", {}, {350.5f, 300}, false, {Type::BEGAN, Type::CANCELED}},
         {"dragged off", {{400, 300}}, {400, 300}, false, {Type::BEGAN, Type::MOVED, Type::CANCELED}},
-        {"dragged off and back", {{400, 300}, {300, 310}}, {300, 310}, false,
+        {"dragged off and back",
+         {{400, 300}, {300, 310}},
+         {300, 310},
+         false,
          {Type::BEGAN, Type::MOVED, Type::MOVED, Type::ENDED}},
         {"cancelled inside", {}, {300, 300}, true, {Type::BEGAN, Type::CANCELED}},
     };
@@ -116,11 +121,12 @@ TEST_F(ButtonTest, RotatedAndScaledButtonIsHitWhereItIsDrawn) {
         Vec2 land;
         bool claimed;
     };
-    const Case cases[] = {
-        {{300, 300}, true}, {{350, 300}, true},  {{250, 300}, true},   {{300, 400}, true},
-        {{300, 200}, true}, {{350, 400}, true},  {{351, 300}, false},  {{300, 401}, false},
-        {{400, 300}, false}, // inside the unturned rectangle, outside the turned one
-    };
+    const Case cases[] =
+        {
+            {{300, 300}, true},  {{350, 300}, true}, {{250, 300}, true},  {{300, 400}, true},
+            {{300, 200}, true},  {{350, 400}, true}, {{351, 300}, false}, {{300, 401}, false},
+            {{400, 300}, false}, // inside the unturned rectangle, outside the turned one
+        };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.land.x << "," << c.land.y);
         events.clear();

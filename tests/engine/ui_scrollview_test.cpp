@@ -89,8 +89,8 @@ TEST_F(ScrollViewTest, DragScrollsAndClampsToTheEnds) {
 }
 
 TEST_F(ScrollViewTest, DragStartingOnAButtonScrollsAndCancelsThePress) {
-    TextureCache::instance().addTexture("cell.png",
-                                        Texture2D::createWithPixels(80, 80, std::vector<uint8_t>(80 * 80 * 4, 255)));
+    TextureCache::instance().addTexture(
+        "cell.png", Texture2D::createWithPixels(80, 80, std::vector<uint8_t>(80 * 80 * 4, 255)));
     auto* cell = ui::Button::create("cell.png");
     cell->setPosition(100, 850); // in the container: 150 below its top, on screen at (200, 250)
     std::vector<Type> events;
