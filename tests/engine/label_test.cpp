@@ -4,6 +4,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,18 @@ TEST_F(LabelTest, LinesBreakAndWrap) {
     EXPECT_EQ(wrapped->getContentSize().width, 120);
     EXPECT_GT(inkOf(wrapped->getTexture()).maxX, 0);
     EXPECT_LE(inkOf(wrapped->getTexture()).maxX, 120);
+}
+
+TEST_F(LabelTest, TextWidgetFollowsItsLabel) {
+    ui::Text* t = ui::Text::create("New", "Arial", 20);
+    EXPECT_EQ(t->getContentSize(), t->getLabel()->getContentSize());
+    float before = t->getContentSize().width;
+    t->setString("For Preschoolers");
+    EXPECT_GT(t->getContentSize().width, before);
+    EXPECT_EQ(t->getContentSize(), t->getLabel()->getContentSize());
+    t->setTextAreaSize({300, 60});
+    EXPECT_EQ(t->getContentSize(), Size(300, 60));
+    EXPECT_FALSE(t->isTouchEnabled());
 }
 
 TEST_F(LabelTest, FontNamesResolveToFiles) {
