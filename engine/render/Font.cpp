@@ -54,7 +54,8 @@ bool hasFontExtension(const std::string& name) {
 }
 
 // Debian's two Liberation packages put the same faces in different folders.
-const char* const kFontDirs[] = {"/usr/share/fonts/truetype/liberation2/", "/usr/share/fonts/truetype/liberation/"};
+const char* const kFontDirs[] = {"/usr/share/fonts/truetype/liberation2/",
+                                 "/usr/share/fonts/truetype/liberation/"};
 
 } // namespace
 

@@ -17,9 +17,9 @@ public:
     enum class Property { POSITION, ROTATION, SCALE, VISIBLE, FRAME };
     struct Key {
         int frame = 0;
-        Vec2 value;         // position, scale (x, y), rotation (x)
-        bool flag = false;  // visible
-        std::string name;   // sprite frame name
+        Vec2 value;        // position, scale (x, y), rotation (x)
+        bool flag = false; // visible
+        std::string name;  // sprite frame name
     };
     struct Track {
         std::string node;

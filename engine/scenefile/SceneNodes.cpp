@@ -12,11 +12,13 @@ namespace eng::scenefile {
 
 namespace {
 
-const std::initializer_list<const char*> kCommonKeys = {
-    "type", "name", "tag", "position", "anchor", "size", "scale", "rotation", "visible", "z", "opacity", "color", "children"};
+const std::initializer_list<const char*> kCommonKeys = {"type",    "name",  "tag",      "position", "anchor",
+                                                        "size",    "scale", "rotation", "visible",  "z",
+                                                        "opacity", "color", "children"};
 const std::initializer_list<const char*> kSpriteKeys = {"frame", "image"};
 const std::initializer_list<const char*> kButtonKeys = {"normal", "pressed", "disabled", "images"};
-const std::initializer_list<const char*> kTextKeys = {"text", "font", "fontSize", "textColor", "hAlign", "vAlign"};
+const std::initializer_list<const char*> kTextKeys = {"text",      "font",   "fontSize",
+                                                      "textColor", "hAlign", "vAlign"};
 const std::initializer_list<const char*> kScrollKeys = {"innerSize", "direction", "bounce"};
 
 // A key's value, or null when absent.
@@ -62,8 +64,8 @@ Sprite* makeSprite(Context& c, const Json& v, const std::string& place) {
     if (!s) {
         // Art that is not there yet leaves an empty sprite of the file's size, so layout still works.
         if (frame || image)
-            std::fprintf(stderr, "SceneReader: %s: %s: %s \"%s\" not found, sprite left empty\n", c.file.c_str(),
-                         place.c_str(), frame ? "frame" : "image", name.c_str());
+            std::fprintf(stderr, "SceneReader: %s: %s: %s \"%s\" not found, sprite left empty\n",
+                         c.file.c_str(), place.c_str(), frame ? "frame" : "image", name.c_str());
         s = Sprite::create();
     }
     return s;
@@ -102,9 +104,11 @@ ui::Text* makeText(Context& c, const Json& v, const std::string& place) {
     }
     if (const Json* x = find(v, "textColor"); x && !readColor(c, *x, key(place, "textColor"), 4, color))
         return nullptr;
-    if (const Json* x = find(v, "hAlign"); x && !readChoice(c, *x, key(place, "hAlign"), {"left", "center", "right"}, h))
+    if (const Json* x = find(v, "hAlign");
+        x && !readChoice(c, *x, key(place, "hAlign"), {"left", "center", "right"}, h))
         return nullptr;
-    if (const Json* x = find(v, "vAlign"); x && !readChoice(c, *x, key(place, "vAlign"), {"top", "center", "bottom"}, vv))
+    if (const Json* x = find(v, "vAlign");
+        x && !readChoice(c, *x, key(place, "vAlign"), {"top", "center", "bottom"}, vv))
         return nullptr;
     ui::Text* t = ui::Text::create(text, font, size);
     t->setTextColor(color);
@@ -122,10 +126,11 @@ bool applyScroll(Context& c, const Json& v, const std::string& place, ui::Scroll
     }
     if (const Json* x = find(v, "direction")) {
         int d = 0;
-        if (!readChoice(c, *x, key(place, "direction"), {"vertical", "horizontal", "both", "none"}, d)) return false;
-        const ui::ScrollView::Direction dirs[] = {ui::ScrollView::Direction::VERTICAL,
-                                                  ui::ScrollView::Direction::HORIZONTAL,
-                                                  ui::ScrollView::Direction::BOTH, ui::ScrollView::Direction::NONE};
+        if (!readChoice(c, *x, key(place, "direction"), {"vertical", "horizontal", "both", "none"}, d))
+            return false;
+        const ui::ScrollView::Direction dirs[] = {
+            ui::ScrollView::Direction::VERTICAL, ui::ScrollView::Direction::HORIZONTAL,
+            ui::ScrollView::Direction::BOTH, ui::ScrollView::Direction::NONE};
         sv.setDirection(dirs[d]);
     }
     if (const Json* x = find(v, "bounce")) {
@@ -217,10 +222,12 @@ Node* buildNode(Context& c, const Json& v, const std::string& place, int depth) 
         return nullptr;
     }
     int type = 0;
-    if (!readChoice(c, *typeValue, key(place, "type"), {"node", "sprite", "button", "text", "scrollview"}, type))
+    if (!readChoice(c, *typeValue, key(place, "type"), {"node", "sprite", "button", "text", "scrollview"},
+                    type))
         return nullptr;
     static const std::initializer_list<const char*> kNone = {};
-    const std::initializer_list<const char*>* own[] = {&kNone, &kSpriteKeys, &kButtonKeys, &kTextKeys, &kScrollKeys};
+    const std::initializer_list<const char*>* own[] = {&kNone, &kSpriteKeys, &kButtonKeys, &kTextKeys,
+                                                       &kScrollKeys};
     if (!checkKeys(c, v, place, {kCommonKeys, *own[type]})) return nullptr;
 
     Node* node = nullptr;

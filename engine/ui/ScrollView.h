@@ -73,7 +73,7 @@ private:
     bool pending_ = false; // a drag that began on a child, not yet past the threshold
     bool springing_ = false;
     int dragTouchId_ = -1;
-    Vec2 dragStart_;                 // in this view's space
+    Vec2 dragStart_; // in this view's space
     Vec2 lastPoint_;
 };
 

@@ -76,7 +76,10 @@ void Widget::setSwallowTouches(bool swallow) {
 bool Widget::hitTest(const Vec2& worldPoint) const {
     Vec2 p = convertToNodeSpace(worldPoint);
     const Size& s = getContentSize();
-    return p.x >= 0 && p.y >= 0 && p.x <= s.width && p.y <= s.height;
+    // Edges count; the slack absorbs the rounding of rotated transforms, so a point on the edge
+    // of a turned widget stays on it.
+    constexpr float e = 1e-3f;
+    return p.x >= -e && p.y >= -e && p.x <= s.width + e && p.y <= s.height + e;
 }
 
 bool Widget::isTouchableAt(const Vec2& worldPoint) const {
