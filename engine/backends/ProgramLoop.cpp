@@ -1,5 +1,8 @@
 #include "engine/backends/ProgramLoop.h"
 
+#include "engine/io/FileUtils.h"
+#include "engine/platform/EngineServices.h"
+
 #include "engine/base/Ref.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/LaunchOptions.h"
@@ -84,6 +87,8 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
 
     LaunchOptions::current() = options;
     GLView::setDefaultFrameSize(options.frameSize);
+    FileUtils::getInstance().setResourceRoot(options.resourceDir);
+    installEngineServices();
 
     std::unique_ptr<Application> app(createApplication());
     if (!app) return fail(1, "the application could not be created");
