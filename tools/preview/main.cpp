@@ -1,0 +1,186 @@
+// scene-preview: draws scene files the way a screen shows them (the layer fitted to the window
+// size), optionally with the file's timeline paused at a frame, into PNG files.
+//
+//   scene-preview [--resources DIR] [--size WxH] [--frame N] --out FILE.png SCENE.csb
+//   scene-preview [--resources DIR] [--size WxH] [--columns N] --contact-sheet FILE.png SCENE.csb...
+#include "app/AppShell.h"
+#include "app/LoadingScene.h"
+#include "engine/base/Ref.h"
+#include "engine/io/FileUtils.h"
+#include "engine/platform/EngineServices.h"
+#include "engine/render/Label.h"
+#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/GLView.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scenefile/ActionTimeline.h"
+#include "engine/scenefile/SceneReader.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace eng;
+
+namespace {
+
+struct Options {
+    std::string resources = MT_RESOURCE_DIR;
+    int width = 1136, height = 640;
+    int frame = -1;
+    int columns = 4;
+    std::string out;
+    bool contactSheet = false;
+    std::vector<std::string> files;
+};
+
+int usage(const char* why) {
+    std::fprintf(stderr,
+                 "scene-preview: %s\n"
+                 "usage: scene-preview [--resources DIR] [--size WxH] [--frame N] --out FILE.png SCENE.csb\n"
+                 "       scene-preview [--resources DIR] [--size WxH] [--columns N] --contact-sheet FILE.png "
+                 "SCENE.csb...\n",
+                 why);
+    return 2;
+}
+
+bool parseSize(const std::string& s, int& w, int& h) {
+    return std::sscanf(s.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 8192 && h <= 8192;
+}
+
+void loadContent(const std::string& resources) {
+    FileUtils& files = FileUtils::getInstance();
+    files.setResourceRoot(resources);
+    files.addSearchPath("res");
+    files.addSearchPath("sounds_ogg");
+    installEngineServices();
+    for (const auto& sheet : LoadingScene::sheetNames()) SpriteFrameCache::instance().addSpriteFramesWithFile(sheet);
+    for (const auto& image : LoadingScene::noteImageNames()) TextureCache::instance().addImage(image);
+}
+
+// Renders one scene file at the window size; the renderer keeps the picture.
+bool renderScene(const std::string& file, int width, int height, int frame, SoftwareRenderer& out) {
+    Director* director = Director::getInstance();
+    director->reset();
+    GLView* view = GLView::createWithFrameSize("Music", Size(float(width), float(height)));
+    view->setDesignResolutionSize(960, 640, ResolutionPolicy::NO_BORDER);
+    director->setOpenGLView(view);
+    AppShell::Fitting fit = AppShell::computeFitting(float(width), float(height), 1.0f);
+
+    Node* root = SceneReader::createNodeWithFile(file);
+    if (!root) {
+        std::fprintf(stderr, "scene-preview: %s\n", SceneReader::lastError().c_str());
+        return false;
+    }
+    Scene* scene = Scene::create();
+    Layer* layer = Layer::create();
+    layer->setScale(fit.fitScale);
+    scene->addChild(layer);
+    layer->addChild(root);
+    // Overlays and templates are placed by their screens: the menu strip along the top, item
+    // templates in the middle.
+    if (Node* strip = root->getChildByName("menu")) {
+        root->setPosition(0, 640 - strip->getContentSize().height + fit.verticalMargin);
+    } else if (file.find("Scene.csb") == std::string::npos) {
+        root->setPosition(480, 320);
+    }
+    if (frame >= 0) {
+        if (ActionTimeline* timeline = SceneReader::createTimeline(file)) {
+            root->runAction(timeline);
+            timeline->gotoFrameAndPause(frame);
+        }
+    }
+    director->runWithScene(scene);
+    director->mainLoop(0);
+    out.resize(width, height);
+    out.followView(view);
+    out.setClearColor(Color4B{40, 40, 48, 255});
+    director->drawScene(out);
+    return true;
+}
+
+int contactSheet(const Options& o) {
+    const int scale = 3; // tiles at a third of the window size
+    int tileW = o.width / scale, tileH = o.height / scale, caption = 28, pad = 12;
+    int cols = std::max(1, o.columns);
+    int rows = int((o.files.size() + size_t(cols) - 1) / size_t(cols));
+    int sheetW = pad + cols * (tileW + pad), sheetH = pad + rows * (tileH + caption + pad);
+
+    std::vector<RefPtr<Texture2D>> tiles;
+    for (const std::string& f : o.files) {
+        SoftwareRenderer r;
+        if (!renderScene(f, o.width, o.height, o.frame, r)) return 1;
+        std::vector<uint8_t> px(r.framebuffer(), r.framebuffer() + r.pitch() * size_t(r.height()));
+        tiles.emplace_back(Texture2D::createWithPixels(r.width(), r.height(), std::move(px)));
+    }
+    Director::getInstance()->reset();
+
+    SoftwareRenderer sheet(sheetW, sheetH);
+    sheet.setViewTransform(AffineTransform{1, 0, 0, -1, 0, float(sheetH)}); // one unit per pixel, y up
+    sheet.setClearColor(Color4B{250, 248, 240, 255});
+    sheet.beginFrame();
+    Scene* canvas = Scene::create();
+    for (size_t i = 0; i < o.files.size(); ++i) {
+        int col = int(i) % cols, row = int(i) / cols;
+        float x = float(pad + col * (tileW + pad));
+        float yTop = float(sheetH - pad - row * (tileH + caption + pad));
+        Sprite* tile = Sprite::createWithTexture(tiles[i].get());
+        tile->setAnchorPoint({0, 1});
+        tile->setScale(1.0f / scale);
+        tile->setPosition(x, yTop);
+        canvas->addChild(tile);
+        std::string name = o.files[i].substr(o.files[i].rfind('/') + 1);
+        Label* label = Label::createWithTTF(name, "Arial", 18);
+        label->setTextColor(Color4B{30, 30, 40, 255});
+        label->setAnchorPoint({0, 1});
+        label->setPosition(x, yTop - float(tileH) - 4);
+        canvas->addChild(label);
+    }
+    canvas->visit(sheet, AffineTransform::identity(), 1.0f);
+    sheet.endFrame();
+    std::string error;
+    if (!sheet.savePNG(o.out, &error)) {
+        std::fprintf(stderr, "scene-preview: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--resources") o.resources = value();
+        else if (a == "--size") {
+            if (!parseSize(value(), o.width, o.height)) return usage("--size takes WxH, e.g. 1136x640");
+        } else if (a == "--frame") o.frame = std::atoi(value().c_str());
+        else if (a == "--columns") o.columns = std::atoi(value().c_str());
+        else if (a == "--out") o.out = value();
+        else if (a == "--contact-sheet") {
+            o.out = value();
+            o.contactSheet = true;
+        } else if (!a.empty() && a[0] == '-') return usage(("unknown flag " + a).c_str());
+        else o.files.push_back(a);
+    }
+    if (o.out.empty() || o.files.empty()) return usage("needs an output file and at least one scene file");
+    if (!o.contactSheet && o.files.size() != 1) return usage("one scene file per picture (or --contact-sheet)");
+    loadContent(o.resources);
+    if (o.contactSheet) return contactSheet(o);
+    SoftwareRenderer r;
+    if (!renderScene(o.files[0], o.width, o.height, o.frame, r)) return 1;
+    std::string error;
+    if (!r.savePNG(o.out, &error)) {
+        std::fprintf(stderr, "scene-preview: %s\n", error.c_str());
+        return 1;
+    }
+    Director::getInstance()->reset();
+    return 0;
+}
