@@ -110,7 +110,7 @@ std::optional<Script> Script::parse(std::string_view text, const std::string& so
             e.kind = cmd == "down"   ? ScriptEvent::Kind::Down
                      : cmd == "move" ? ScriptEvent::Kind::Move
                                      : ScriptEvent::Kind::Up;
-            bool px = args.size() == 4 && args[1] == "px";
+            bool px = args.size() >= 2 && args[1] == "px";
             if (args.size() != (px ? 4u : 3u)) return fail("'" + c + "' wants ID X Y (or ID px X Y)");
             if (!wholeNumber(args[0], e.id, kMaxId))
                 return fail("finger id '" + std::string(args[0]) +

@@ -71,21 +71,24 @@ template <bool Clamp, Tint T> void textured(SpanSetup& s) {
     const size_t stride = size_t(s.texWidth) * 4;
     const int wmax = s.texWidth - 1, hmax = s.texHeight - 1;
     // Locals, not reads through s: dst could alias it as far as the compiler knows.
-    int32_t u = s.u, v = s.v;
-    const int32_t du = s.du, dv = s.dv;
+    // Stepped as unsigned: a wild quad may wrap, which must not be undefined behaviour.
+    uint32_t uu = uint32_t(s.u), vv = uint32_t(s.v);
+    const uint32_t du = uint32_t(s.du), dv = uint32_t(s.dv);
     const int32_t dc0 = s.dc[0], dc1 = s.dc[1], dc2 = s.dc[2], dc3 = s.dc[3];
     const uint32_t tr = s.tr, tg = s.tg, tb = s.tb, ta = s.ta;
     int32_t c0 = s.c[0], c1 = s.c[1], c2 = s.c[2], c3 = s.c[3];
     uint32_t* dst = s.dst;
     const int count = s.count;
-    for (int i = 0; i < count; ++i, u += du, v += dv) {
+    for (int i = 0; i < count; ++i, uu += du, vv += dv) {
+        const int32_t u = int32_t(uu), v = int32_t(vv);
         uint32_t tint[4];
         if constexpr (T == Tint::Varying) {
             tint[0] = uint32_t(clampi(c0 >> 16, 255));
             tint[1] = uint32_t(clampi(c1 >> 16, 255));
             tint[2] = uint32_t(clampi(c2 >> 16, 255));
             tint[3] = uint32_t(clampi(c3 >> 16, 255));
-            c0 += dc0, c1 += dc1, c2 += dc2, c3 += dc3;
+            c0 = int32_t(uint32_t(c0) + uint32_t(dc0)), c1 = int32_t(uint32_t(c1) + uint32_t(dc1));
+            c2 = int32_t(uint32_t(c2) + uint32_t(dc2)), c3 = int32_t(uint32_t(c3) + uint32_t(dc3));
         }
         int x0 = u >> 16, y0 = v >> 16;
         uint32_t fx = uint32_t(u >> 8) & 0xFF, fy = uint32_t(v >> 8) & 0xFF;
@@ -108,6 +111,19 @@ template <bool Clamp, Tint T> void textured(SpanSetup& s) {
 }
 
 template <Tint T> void texturedSpan(SpanSetup& s) {
+    if constexpr (T != Tint::Varying) {
+        constexpr SpanKind kind = T == Tint::None    ? SpanKind::Texture
+                                  : T == Tint::Alpha ? SpanKind::TextureAlpha
+                                                     : SpanKind::TextureTint;
+        if (int done = runSpanWide(kind, s); done > 0) {
+            // The rest (fewer than eight pixels) goes through the portable loop.
+            s.dst += done;
+            s.count -= done;
+            s.u = int32_t(uint32_t(s.u) + uint32_t(s.du) * uint32_t(done));
+            s.v = int32_t(uint32_t(s.v) + uint32_t(s.dv) * uint32_t(done));
+            if (s.count <= 0) return;
+        }
+    }
     if (spanInside(s))
         textured<false, T>(s);
     else

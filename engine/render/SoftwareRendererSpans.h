@@ -36,5 +36,10 @@ struct SpanSetup {
 
 // Draws one span; advances nothing in s that the caller relies on afterwards.
 void runSpan(SpanKind kind, SpanSetup& s);
+// The wide (SIMD) loop where the processor has one: draws a leading part of the span and
+// returns how many pixels it drew (0 when it cannot help).
+int runSpanWide(SpanKind kind, SpanSetup& s);
+// On by default; tests switch it off to compare the wide loop with the portable one.
+void setWideSpansEnabled(bool enabled);
 
 } // namespace eng::swr

@@ -7,7 +7,10 @@
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/scene/GLView.h"
 
+#include "engine/render/SoftwareRendererSpans.h"
+
 #include <cmath>
+#include <random>
 
 using namespace eng;
 using namespace rendertest;
@@ -157,6 +160,55 @@ TEST(Raster, NoBorderFittingPlacesTheDesignArea) {
         EXPECT_TRUE(near(r.pixelAt(int(px), int(py)), kGreen)) << px << "," << py;
         EXPECT_NEAR(greens, 16 * c.scale * c.scale, 10 * c.scale);
     }
+    AutoreleasePool::instance().drain();
+}
+
+} // namespace
+
+namespace {
+
+// The eight-pixel loop and the portable one must agree to the bit on a busy, varied frame.
+TEST(Raster, WideAndPortableLoopsDrawTheSamePixels) {
+    std::vector<uint8_t> px(37 * 23 * 4);
+    std::mt19937 rng(3);
+    for (size_t i = 0; i < px.size(); i += 4) {
+        uint8_t a = uint8_t(rng() % 4 == 0 ? 0 : rng() % 256);
+        for (int c = 0; c < 3; ++c)
+            px[i + c] = uint8_t(a ? rng() % (a + 1) : 0);
+        px[i + 3] = a;
+    }
+    Texture2D* tex = Texture2D::createWithPixels(37, 23, px);
+    std::vector<Quad> quads;
+    std::uniform_real_distribution<float> pos(-40, 240), size(3, 120), turn(0, 6.3f);
+    for (int i = 0; i < 300; ++i) {
+        float cx = pos(rng), cy = pos(rng), w = size(rng), h = size(rng), t = turn(rng);
+        float cs = std::cos(t), sn = std::sin(t);
+        auto at = [&](float x, float y) { return Vec2(cx + x * cs - y * sn, cy + x * sn + y * cs); };
+        uint8_t a = uint8_t(rng() % 256);
+        Color4B tint = i % 3 == 0   ? Color4B::WHITE
+                       : i % 3 == 1 ? Color4B{255, 255, 255, a}
+                                    : Color4B{uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), a};
+        Quad q;
+        q.bl = {at(-w / 2, -h / 2), {-0.1f, 1.1f}, tint}; // a little outside the texture: clamped
+        q.br = {at(w / 2, -h / 2), {1.1f, 1.1f}, tint};
+        q.tl = {at(-w / 2, h / 2), {-0.1f, -0.1f}, tint};
+        q.tr = {at(w / 2, h / 2), {1.1f, -0.1f}, tint};
+        quads.push_back(q);
+    }
+    auto draw = [&](bool wide) {
+        swr::setWideSpansEnabled(wide);
+        SoftwareRenderer r(200, 160);
+        r.beginFrame();
+        r.drawQuads(tex, quads.data(), quads.size());
+        swr::setWideSpansEnabled(true);
+        return std::vector<uint8_t>(r.framebuffer(), r.framebuffer() + r.pitch() * size_t(r.height()));
+    };
+    std::vector<uint8_t> wide = draw(true), portable = draw(false);
+    ASSERT_EQ(wide.size(), portable.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < wide.size(); ++i)
+        differing += wide[i] != portable[i];
+    EXPECT_EQ(differing, 0u);
     AutoreleasePool::instance().drain();
 }
 

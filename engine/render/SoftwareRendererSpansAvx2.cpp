@@ -1,0 +1,139 @@
+// Eight pixels at a time for the textured spans that fill most of a frame (sprites and
+// particles with one tint), on processors with AVX2; chosen at run time, so the build itself
+// stays for any x86-64. Same arithmetic as the portable loop: bilinear weights in 1/256,
+// products divided by 255 with rounding, premultiplied "over".
+#include "engine/render/SoftwareRendererSpans.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+
+namespace eng::swr {
+
+namespace {
+
+#define MT_AVX2 __attribute__((target("avx2")))
+
+// x / 255 rounded, for 16-bit lanes holding up to 255 * 255.
+MT_AVX2 inline __m256i div255(__m256i x) {
+    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+
+// Per-pixel weights (0..255 in 32-bit lanes) spread over the four channels of the pixels that
+// unpacklo / unpackhi put side by side.
+MT_AVX2 inline void spread(__m256i w, __m256i& lo, __m256i& hi) {
+    __m256i twice = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    lo = _mm256_unpacklo_epi32(twice, twice);
+    hi = _mm256_unpackhi_epi32(twice, twice);
+}
+
+MT_AVX2 inline __m256i lerp16(__m256i a, __m256i b, __m256i f) {
+    __m256i g = _mm256_sub_epi16(_mm256_set1_epi16(256), f);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, g), _mm256_mullo_epi16(b, f)), 8);
+}
+
+MT_AVX2 inline __m256i alphaOf(__m256i x) {
+    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xFF), 0xFF);
+}
+
+template <SpanKind K> MT_AVX2 int run8(SpanSetup& s) {
+    const int* tex = reinterpret_cast<const int*>(s.texels);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i wmax = _mm256_set1_epi32(s.texWidth - 1), hmax = _mm256_set1_epi32(s.texHeight - 1);
+    const __m256i width = _mm256_set1_epi32(s.texWidth);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i mask8 = _mm256_set1_epi32(0xFF);
+    const __m256i one = _mm256_set1_epi32(1);
+    // The tint per channel, for both pixels of a 64-bit half lane.
+    const __m256i tint =
+        _mm256_setr_epi16(short(s.tr), short(s.tg), short(s.tb), short(s.ta), short(s.tr), short(s.tg),
+                          short(s.tb), short(s.ta), short(s.tr), short(s.tg), short(s.tb), short(s.ta),
+                          short(s.tr), short(s.tg), short(s.tb), short(s.ta));
+    const __m256i alpha = _mm256_set1_epi16(short(s.ta));
+    const __m256i c255 = _mm256_set1_epi16(255);
+    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(s.u), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(s.du)));
+    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(s.v), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(s.dv)));
+    const __m256i du8 = _mm256_set1_epi32(int32_t(uint32_t(s.du) * 8u));
+    const __m256i dv8 = _mm256_set1_epi32(int32_t(uint32_t(s.dv) * 8u));
+    uint32_t* dst = s.dst;
+    int done = 0;
+    for (; done + 8 <= s.count;
+         done += 8, dst += 8, u = _mm256_add_epi32(u, du8), v = _mm256_add_epi32(v, dv8)) {
+        __m256i x0 = _mm256_srai_epi32(u, 16), y0 = _mm256_srai_epi32(v, 16);
+        __m256i x1 = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(x0, one), zero), wmax);
+        __m256i y1 = _mm256_min_epi32(_mm256_max_epi32(_mm256_add_epi32(y0, one), zero), hmax);
+        x0 = _mm256_min_epi32(_mm256_max_epi32(x0, zero), wmax);
+        y0 = _mm256_min_epi32(_mm256_max_epi32(y0, zero), hmax);
+        __m256i row0 = _mm256_mullo_epi32(y0, width), row1 = _mm256_mullo_epi32(y1, width);
+        __m256i p00 = _mm256_i32gather_epi32(tex, _mm256_add_epi32(row0, x0), 4);
+        __m256i p01 = _mm256_i32gather_epi32(tex, _mm256_add_epi32(row0, x1), 4);
+        __m256i p10 = _mm256_i32gather_epi32(tex, _mm256_add_epi32(row1, x0), 4);
+        __m256i p11 = _mm256_i32gather_epi32(tex, _mm256_add_epi32(row1, x1), 4);
+        __m256i any = _mm256_or_si256(_mm256_or_si256(p00, p01), _mm256_or_si256(p10, p11));
+        if (_mm256_testz_si256(any, any)) continue; // eight transparent pixels
+
+        __m256i fxl, fxh, fyl, fyh;
+        spread(_mm256_and_si256(_mm256_srli_epi32(u, 8), mask8), fxl, fxh);
+        spread(_mm256_and_si256(_mm256_srli_epi32(v, 8), mask8), fyl, fyh);
+        __m256i srcLo =
+            lerp16(lerp16(_mm256_unpacklo_epi8(p00, zero), _mm256_unpacklo_epi8(p01, zero), fxl),
+                   lerp16(_mm256_unpacklo_epi8(p10, zero), _mm256_unpacklo_epi8(p11, zero), fxl), fyl);
+        __m256i srcHi =
+            lerp16(lerp16(_mm256_unpackhi_epi8(p00, zero), _mm256_unpackhi_epi8(p01, zero), fxh),
+                   lerp16(_mm256_unpackhi_epi8(p10, zero), _mm256_unpackhi_epi8(p11, zero), fxh), fyh);
+        if constexpr (K == SpanKind::TextureAlpha) {
+            srcLo = div255(_mm256_mullo_epi16(srcLo, alpha));
+            srcHi = div255(_mm256_mullo_epi16(srcHi, alpha));
+        } else if constexpr (K == SpanKind::TextureTint) {
+            srcLo = div255(_mm256_mullo_epi16(srcLo, tint));
+            srcHi = div255(_mm256_mullo_epi16(srcHi, tint));
+        }
+        __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst));
+        __m256i dLo = _mm256_unpacklo_epi8(d, zero), dHi = _mm256_unpackhi_epi8(d, zero);
+        dLo =
+            _mm256_add_epi16(srcLo, div255(_mm256_mullo_epi16(dLo, _mm256_sub_epi16(c255, alphaOf(srcLo)))));
+        dHi =
+            _mm256_add_epi16(srcHi, div255(_mm256_mullo_epi16(dHi, _mm256_sub_epi16(c255, alphaOf(srcHi)))));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_packus_epi16(dLo, dHi));
+    }
+    return done;
+}
+
+bool haveAvx2() {
+    static const bool yes = __builtin_cpu_supports("avx2");
+    return yes;
+}
+
+bool g_wideEnabled = true;
+
+} // namespace
+
+void setWideSpansEnabled(bool enabled) {
+    g_wideEnabled = enabled;
+}
+
+int runSpanWide(SpanKind kind, SpanSetup& s) {
+    if (!g_wideEnabled || !haveAvx2() || s.count < 8) return 0;
+    switch (kind) {
+    case SpanKind::Texture:
+        return run8<SpanKind::Texture>(s);
+    case SpanKind::TextureAlpha:
+        return run8<SpanKind::TextureAlpha>(s);
+    case SpanKind::TextureTint:
+        return run8<SpanKind::TextureTint>(s);
+    default:
+        return 0;
+    }
+}
+
+} // namespace eng::swr
+
+#else
+
+namespace eng::swr {
+int runSpanWide(SpanKind, SpanSetup&) {
+    return 0;
+}
+void setWideSpansEnabled(bool) {}
+} // namespace eng::swr
+
+#endif
