@@ -27,6 +27,7 @@ private:
 class TextureCache {
 public:
     static TextureCache& instance();
+    ~TextureCache() { removeAll(); }
     // Decodes through the image loader hook; null when the file is missing or not an image.
     Texture2D* addImage(const std::string& path);
     Texture2D* getTextureForKey(const std::string& key) const;
@@ -48,6 +49,7 @@ private:
 class SpriteFrameCache {
 public:
     static SpriteFrameCache& instance();
+    ~SpriteFrameCache() { removeAll(); }
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
     void removeAll();
