@@ -9,6 +9,7 @@
 #include "engine/scene/Transition.h"
 #include "engine/scenefile/SceneReader.h"
 #include "engine/ui/Widget.h"
+#include "helpers/ContentLookup.h"
 #include "helpers/NodeHelpers.h"
 #include "host/NativeHelper.h"
 #include "instruments/XyloScene.h"
@@ -60,12 +61,7 @@ std::string ExtrasScene::emailBody(const std::string& version) {
 }
 
 eng::ui::Widget* ExtrasScene::button(const std::string& name) {
-    if (auto* b = dynamic_cast<eng::ui::Widget*>(root->findDescendant(name))) return b;
-    eng::log("extras: no button named %s", name.c_str());
-    eng::ui::Widget* stand = eng::ui::Widget::create();
-    stand->setName(name);
-    root->addChild(stand);
-    return stand;
+    return requireNode<eng::ui::Widget>(root, name);
 }
 
 bool ExtrasScene::init() {

@@ -12,6 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
+#include "helpers/ContentLookup.h"
 #include "helpers/NodeHelpers.h"
 #include "host/NativeHelper.h"
 
@@ -21,12 +22,7 @@ namespace {
 constexpr int kColumns = 5;
 
 eng::Node* need(eng::Node* tree, const std::string& name) {
-    if (eng::Node* n = tree->findDescendant(name)) return n;
-    eng::log("our apps: no node named %s", name.c_str());
-    eng::Node* stand = eng::Node::create();
-    stand->setName(name);
-    tree->addChild(stand);
-    return stand;
+    return requireNode<eng::Node>(tree, name);
 }
 
 eng::Node* loadTemplate(const std::string& file) {
@@ -75,12 +71,7 @@ bool OurAppsScene::init() {
             if (type == eng::ui::Widget::TouchEventType::ENDED) onBackPressed();
         });
     }
-    scroll = dynamic_cast<eng::ui::ScrollView*>(root->findDescendant("appsScroll"));
-    if (!scroll) {
-        eng::log("our apps: no scroll view named appsScroll");
-        scroll = eng::ui::ScrollView::create();
-        root->addChild(scroll);
-    }
+    scroll = requireNode<eng::ui::ScrollView>(root, "appsScroll");
     translateNode(scroll, {-hm, -vm});
     eng::Size viewSize = scroll->getContentSize();
     scroll->setContentSize({viewSize.width + 2 * hm, viewSize.height + 2 * vm});

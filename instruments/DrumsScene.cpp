@@ -24,24 +24,14 @@ bool DrumsScene::init() {
         translateNode(overlay, shift);
         translateNode(body, shift);
     }
-    leftEye = child("left_eye");
-    rightEye = child("right_eye");
-    for (eng::Node* eye : {leftEye, rightEye}) {
-        eye->setAnchorPoint({0.5f, 0.5f});
-        translateNode(eye, {-horizontalMargin / 2, 0});
-    }
-    leftEyeRest = leftEye->getPosition();
-    rightEyeRest = rightEye->getPosition();
+    setUpEyes({-horizontalMargin / 2, 0});
     cat1 = child("cat1");
     cat2 = child("cat2");
     translateNode(cat1, {-horizontalMargin / 2, 0});
     translateNode(cat2, {-horizontalMargin / 2, 0});
     startKeyEngine(
         {.emitAtTouchPoint = true, .showKeyWhilePressed = true, .burstEmitter = true},
-        [this](eng::Vec2 p) {
-            lookAt(leftEye, leftEyeRest, p, 8);
-            lookAt(rightEye, rightEyeRest, p, 8);
-        },
+        [this](eng::Vec2 p) { eyesLookAt(p, 8); },
         [this](int k) {
             if (k != 4) changeCatFrame();
         });

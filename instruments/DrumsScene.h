@@ -14,8 +14,5 @@ public:
 private:
     eng::Node* cat1 = nullptr;
     eng::Node* cat2 = nullptr;
-    eng::Node* leftEye = nullptr;
-    eng::Node* rightEye = nullptr;
-    eng::Vec2 leftEyeRest, rightEyeRest;
     int32_t secondCatShown = 0;
 };

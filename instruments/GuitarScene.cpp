@@ -26,22 +26,11 @@ bool GuitarScene::init() {
         cat->runAction(timeline);
         timeline->gotoFrameAndPause(0);
     }
-    leftEye = child("left_eye");
-    rightEye = child("right_eye");
-    for (eng::Node* eye : {leftEye, rightEye}) {
-        eye->setAnchorPoint({0.5f, 0.5f});
-        translateNode(eye, {horizontalMargin, 0});
-    }
-    leftEyeRest = leftEye->getPosition();
-    rightEyeRest = rightEye->getPosition();
+    setUpEyes({horizontalMargin, 0});
     addBackButton([this] { onBackPressed(); });
     startKeyEngine(
         {.emitAtTouchPoint = true, .showKeyWhilePressed = true, .burstEmitter = true},
-        [this](eng::Vec2 p) {
-            lookAt(leftEye, leftEyeRest, p, 8);
-            lookAt(rightEye, rightEyeRest, p, 8);
-        },
-        [this](int) { nextCatFrame(cat, timeline); });
+        [this](eng::Vec2 p) { eyesLookAt(p, 8); }, [this](int) { nextCatFrame(cat, timeline); });
     finishSetUp("Guitar", true);
     return true;
 }

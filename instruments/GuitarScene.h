@@ -15,8 +15,5 @@ protected:
 
 private:
     eng::Node* cat = nullptr;
-    eng::Vec2 leftEyeRest, rightEyeRest;
-    eng::Node* leftEye = nullptr;
-    eng::Node* rightEye = nullptr;
     eng::ActionTimeline* timeline = nullptr;
 };

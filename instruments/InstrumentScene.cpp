@@ -6,6 +6,7 @@
 #include "engine/scene/Transition.h"
 #include "engine/scenefile/SceneReader.h"
 #include "engine/ui/Widget.h"
+#include "helpers/ContentLookup.h"
 #include "helpers/NodeHelpers.h"
 #include "helpers/SoundFacade.h"
 #include "host/NativeHelper.h"
@@ -56,24 +57,27 @@ void InstrumentScene::loadRoot(const std::string& file, bool mainScene) {
 }
 
 eng::Node* InstrumentScene::child(const std::string& name) const {
-    if (eng::Node* n = root ? root->findDescendant(name) : nullptr) return n;
-    // A stand-in keeps the scene alive when the file lacks a node; the log says which.
-    eng::log("scene: no node named %s", name.c_str());
-    eng::Sprite* placeholder = eng::Sprite::create();
-    placeholder->setName(name);
-    placeholder->setVisible(false);
-    root->addChild(placeholder);
-    return placeholder;
+    return requireNode<eng::Node>(root, name);
 }
 
 eng::Sprite* InstrumentScene::sprite(const std::string& name) const {
-    eng::Node* n = child(name);
-    if (auto* s = dynamic_cast<eng::Sprite*>(n)) return s;
-    eng::log("scene: node %s is not a sprite", name.c_str());
-    eng::Sprite* placeholder = eng::Sprite::create();
-    placeholder->setVisible(false);
-    n->addChild(placeholder);
-    return placeholder;
+    return requireNode<eng::Sprite>(root, name);
+}
+
+void InstrumentScene::setUpEyes(eng::Vec2 shift) {
+    leftEye = child("left_eye");
+    rightEye = child("right_eye");
+    for (eng::Node* eye : {leftEye, rightEye}) {
+        eye->setAnchorPoint({0.5f, 0.5f});
+        translateNode(eye, shift);
+    }
+    leftEyeRest = leftEye->getPosition();
+    rightEyeRest = rightEye->getPosition();
+}
+
+void InstrumentScene::eyesLookAt(eng::Vec2 target, float radius) {
+    lookAt(leftEye, leftEyeRest, target, radius);
+    lookAt(rightEye, rightEyeRest, target, radius);
 }
 
 void InstrumentScene::makeLists(const std::vector<int>& colors) {
@@ -115,11 +119,7 @@ eng::ActionTimeline* InstrumentScene::loadTimeline(const std::string& file) {
 }
 
 void InstrumentScene::onButtonTapped(const std::string& name, std::function<void()> action) {
-    auto* button = dynamic_cast<eng::ui::Widget*>(child(name));
-    if (!button) {
-        eng::log("scene: node %s is not a button", name.c_str());
-        return;
-    }
+    auto* button = requireNode<eng::ui::Widget>(root, name);
     button->addTouchEventListener([action](eng::Ref*, eng::ui::Widget::TouchEventType type) {
         if (type == eng::ui::Widget::TouchEventType::ENDED) action();
     });

@@ -19,6 +19,10 @@ public:
     ~InstrumentScene() override;
 
     KeySpriteList* getKeySprites() const { return keySprites; }
+    eng::Node* getLeftEye() const { return leftEye; }
+    eng::Node* getRightEye() const { return rightEye; }
+    eng::Vec2 getLeftEyeRest() const { return leftEyeRest; }
+    eng::Vec2 getRightEyeRest() const { return rightEyeRest; }
     TouchRecordList* getActiveTouches() const { return activeTouches; }
     eng::Node* getRoot() const { return root; }
 
@@ -52,6 +56,11 @@ protected:
     // Banner in the "slideme" flavour, the screen report, and the back key for sub-instruments.
     void finishSetUp(const std::string& screenName, bool subInstrument);
 
+    // Pupils that follow the finger: "left_eye" and "right_eye" get anchor (0.5, 0.5) and move by
+    // shift; their rest points are where they are afterwards.
+    void setUpEyes(eng::Vec2 shift);
+    void eyesLookAt(eng::Vec2 target, float radius);
+
     eng::Node* child(const std::string& name) const;
     eng::Sprite* sprite(const std::string& name) const;
 
@@ -64,6 +73,9 @@ protected:
     eng::EventListenerTouchAllAtOnce* keyListener = nullptr;
     float horizontalMargin = 0;
     float verticalMargin = 0;
+    eng::Node* leftEye = nullptr;
+    eng::Node* rightEye = nullptr;
+    eng::Vec2 leftEyeRest, rightEyeRest;
 };
 
 // A sub-instrument: the back button and the back key return to the parent scene, which slides

@@ -42,20 +42,10 @@ bool PercScene::init() {
     });
     eng::Vec2 shift(-horizontalMargin, verticalMargin);
     translateNode(child("monkey"), shift);
-    leftEye = child("left_eye");
-    rightEye = child("right_eye");
-    for (eng::Node* eye : {leftEye, rightEye}) {
-        translateNode(eye, shift);
-        eye->setAnchorPoint({0.5f, 0.5f});
-    }
-    leftEyeRest = leftEye->getPosition();
-    rightEyeRest = rightEye->getPosition();
+    setUpEyes(shift);
     startKeyEngine(
         {.emitAtTouchPoint = true, .showKeyWhilePressed = false, .burstEmitter = true},
-        [this](eng::Vec2 p) {
-            lookAt(leftEye, leftEyeRest, p, 12);
-            lookAt(rightEye, rightEyeRest, p, 12);
-        },
+        [this](eng::Vec2 p) { eyesLookAt(p, 12); },
         [this](int k) {
             eng::Sprite* piece = keySprites->at(size_t(k));
             piece->stopAllActions(); // a running animation puts the resting frame back first

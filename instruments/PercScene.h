@@ -14,7 +14,4 @@ public:
 
 private:
     eng::RefVector<eng::Animation> pieceAnimations;
-    eng::Node* leftEye = nullptr;
-    eng::Node* rightEye = nullptr;
-    eng::Vec2 leftEyeRest, rightEyeRest;
 };

@@ -23,21 +23,10 @@ bool PianoScene::init() {
     layOutKeys();
     eng::Vec2 shift(-horizontalMargin, verticalMargin);
     translateNode(child("hedgehog"), shift);
-    leftEye = child("left_eye");
-    rightEye = child("right_eye");
-    for (eng::Node* eye : {leftEye, rightEye}) {
-        eye->setAnchorPoint({0.5f, 0.5f});
-        translateNode(eye, shift);
-    }
-    leftEyeRest = leftEye->getPosition();
-    rightEyeRest = rightEye->getPosition();
+    setUpEyes(shift);
     startKeyEngine(
         {.emitAtTouchPoint = true, .showKeyWhilePressed = true, .burstEmitter = true},
-        [this](eng::Vec2 p) {
-            lookAt(leftEye, leftEyeRest, p, 8);
-            lookAt(rightEye, rightEyeRest, p, 8);
-        },
-        [](int) {});
+        [this](eng::Vec2 p) { eyesLookAt(p, 8); }, [](int) {});
     addMenu(kMenuIndex);
     finishSetUp("Piano", false);
     return true;

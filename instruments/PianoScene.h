@@ -11,7 +11,4 @@ public:
 
 private:
     void layOutKeys();
-    eng::Node* leftEye = nullptr;
-    eng::Node* rightEye = nullptr;
-    eng::Vec2 leftEyeRest, rightEyeRest;
 };

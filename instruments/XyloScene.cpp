@@ -26,25 +26,14 @@ bool XyloScene::init() {
     });
     eng::Vec2 shift(-horizontalMargin, verticalMargin);
     translateNode(child("hedgehog"), shift);
-    leftEye = child("left_eye");
-    rightEye = child("right_eye");
-    for (eng::Node* eye : {leftEye, rightEye}) {
-        eye->setAnchorPoint({0.5f, 0.5f});
-        translateNode(eye, shift);
-    }
-    leftEyeRest = leftEye->getPosition();
-    rightEyeRest = rightEye->getPosition();
+    setUpEyes(shift);
     stick1 = child("stick1");
     stick2 = child("stick2");
     stick1->setAnchorPoint({0.5f, 0});
     stick2->setAnchorPoint({0.5f, 0});
     startKeyEngine(
         {.emitAtTouchPoint = true, .showKeyWhilePressed = true, .burstEmitter = true},
-        [this](eng::Vec2 p) {
-            lookAt(leftEye, leftEyeRest, p, kEyeRadius);
-            lookAt(rightEye, rightEyeRest, p, kEyeRadius);
-        },
-        [this](int k) { playStickAnim(k); });
+        [this](eng::Vec2 p) { eyesLookAt(p, kEyeRadius); }, [this](int k) { playStickAnim(k); });
     addMenu(kMenuIndex);
     finishSetUp("Xylo", false);
     return true;

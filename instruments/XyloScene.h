@@ -14,10 +14,6 @@ public:
 
     eng::Node* getStick1() const { return stick1; }
     eng::Node* getStick2() const { return stick2; }
-    eng::Node* getLeftEye() const { return leftEye; }
-    eng::Node* getRightEye() const { return rightEye; }
-    eng::Vec2 getLeftEyeRest() const { return leftEyeRest; }
-    eng::Vec2 getRightEyeRest() const { return rightEyeRest; }
     int getLastStick1Key() const { return lastStick1Key; }
     int getLastStick2Key() const { return lastStick2Key; }
 
@@ -27,7 +23,4 @@ private:
     int lastStick1Key = 3;
     int lastStick2Key = 6;
     bool nextStickIsSecond = false;
-    eng::Node* leftEye = nullptr;
-    eng::Node* rightEye = nullptr;
-    eng::Vec2 leftEyeRest, rightEyeRest;
 };

@@ -7,6 +7,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Transition.h"
 #include "engine/scenefile/SceneReader.h"
+#include "helpers/ContentLookup.h"
 #include "helpers/NodeHelpers.h"
 #include "host/NativeHelper.h"
 
@@ -38,16 +39,7 @@ bool MenuLayer::init() {
 
     eng::Node* tree = eng::SceneReader::createNodeWithFile("MenuLayer.csb");
     if (!tree) tree = eng::Node::create();
-    auto find = [tree](const std::string& name) {
-        eng::Node* n = tree->findDescendant(name);
-        if (!n) {
-            eng::log("menu: no node named %s", name.c_str());
-            n = eng::Node::create();
-            n->setName(name);
-            tree->addChild(n);
-        }
-        return n;
-    };
+    auto find = [tree](const std::string& name) { return requireNode<eng::Node>(tree, name); };
     eng::Node* strip = find("menu");
     setContentSize(strip->getContentSize());
     strip->removeFromParent(true);

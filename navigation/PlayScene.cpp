@@ -13,23 +13,10 @@
 #include "engine/scene/Transition.h"
 #include "engine/scenefile/SceneReader.h"
 #include "engine/ui/Button.h"
+#include "helpers/ContentLookup.h"
 #include "helpers/NodeHelpers.h"
 #include "host/NativeHelper.h"
 #include "instruments/XyloScene.h"
-
-namespace {
-template <class T> T* nodeOr(eng::Node* root, const std::string& name) {
-    eng::Node* n = root->findDescendant(name);
-    if (auto* typed = dynamic_cast<T*>(n)) return typed;
-    // Content is trusted; a stand-in keeps the screen alive and the log says what is wrong.
-    eng::log("home: no %s named %s", n ? "node of the right kind" : "node", name.c_str());
-    T* stand = T::create();
-    stand->setName(name);
-    stand->setVisible(false);
-    root->addChild(stand);
-    return stand;
-}
-} // namespace
 
 eng::Scene* PlayScene::createScene() {
     return makeScreenScene<PlayScene>();
@@ -44,13 +31,13 @@ bool PlayScene::init() {
     if (!root) root = eng::Node::create();
     addChild(root);
 
-    playButton = nodeOr<eng::Node>(root, "btn_play");
+    playButton = requireNode<eng::Node>(root, "btn_play");
     playButton->setAnchorPoint({0.5f, 0.5f});
     playButton->setScale(0.8f);
 
     std::string flavour = NativeHelper::getAppType();
     if (flavour == "apptutti") {
-        auto* logo = nodeOr<eng::Sprite>(root, "logo_music");
+        auto* logo = requireNode<eng::Sprite>(root, "logo_music");
         if (eng::Sprite* variant = eng::Sprite::create("logo_pimbo_music_chinski.png"))
             logo->setSpriteFrame(variant->getSpriteFrame());
     }
@@ -61,19 +48,19 @@ bool PlayScene::init() {
     playButton->runAction(eng::RepeatForever::create(eng::EaseQuadraticActionInOut::create(
         eng::Sequence::create(eng::ScaleTo::create(0.75f, 0.9f), eng::ScaleTo::create(0.75f, 1.0f)))));
 
-    shelf = nodeOr<eng::Node>(root, "ourApps");
+    shelf = requireNode<eng::Node>(root, "ourApps");
     translateNode(shelf, {hm, -vm});
     shelf->setVisible(false);
-    shelf->setContentSize(nodeOr<eng::Node>(shelf, "bookmark")->getContentSize());
+    shelf->setContentSize(requireNode<eng::Node>(shelf, "bookmark")->getContentSize());
 
-    featuredButton = nodeOr<eng::ui::Button>(shelf, "btnApp");
+    featuredButton = requireNode<eng::ui::Button>(shelf, "btnApp");
     featuredButton->setAnchorPoint({0.5f, 0.5f});
     featuredButton->setScale(0.85f);
     featuredButton->addTouchEventListener([](eng::Ref*, eng::ui::Widget::TouchEventType type) {
         if (type == eng::ui::Widget::TouchEventType::ENDED) NativeHelper::showParentalGate("OurApps");
     });
 
-    adButton = nodeOr<eng::ui::Button>(root, "btnRevmob");
+    adButton = requireNode<eng::ui::Button>(root, "btnRevmob");
     translateNode(adButton, {hm, -vm});
     adButton->addTouchEventListener([](eng::Ref*, eng::ui::Widget::TouchEventType type) {
         if (type == eng::ui::Widget::TouchEventType::ENDED) NativeHelper::adButtonCall();
@@ -85,7 +72,7 @@ bool PlayScene::init() {
             eng::DelayTime::create(1.5f), eng::MoveBy::create(0.5f, {0, adButton->getContentSize().height})));
     }
 
-    tv = nodeOr<eng::Node>(root, "tv");
+    tv = requireNode<eng::Node>(root, "tv");
     tv->setVisible(false);
 
     eng::Node* button = playButton;
