@@ -45,6 +45,9 @@ struct Broken {
     std::string error; // exact, or the start of it when it ends with "..."
 };
 
+// Failure messages show the expected error rather than the struct's bytes.
+void PrintTo(const Broken& b, std::ostream* os) { *os << b.error; }
+
 class SceneFileErrorsTest : public ::testing::TestWithParam<Broken> {
 protected:
     void SetUp() override { Director::getInstance()->reset(); }
@@ -147,7 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                    R"({"node": "a", "property": "rotation", "keys": [{"f": 2, "v": 1}, {"f": 2, "v": 3}]})"),
                F + "timeline.tracks[0].keys[1].f: a second key for the same frame"},
         Broken{withTrack(R"({"node": "a", "property": "frame", "keys": [{"v": "x.png"}]})"),
-               F + "timeline.tracks[0].keys[0].f: missing"}));
+               F + "timeline.tracks[0].keys[0].f: missing"}),
+    [](const ::testing::TestParamInfo<Broken>& info) { return "case" + std::to_string(info.index); });
 
 TEST(SceneFileMissing, NamedInTheError) {
     Director::getInstance()->reset();
