@@ -2,10 +2,15 @@
 // placed so that what the screen's code does to them works (anchors, tags, visibility, the piano
 // layout, the mallets, the sliding shelf), and every frame or image the code or a scene names
 // exists in the art manifest (and, once built, in the packed sheets).
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -681,6 +686,138 @@ TEST(PackedSheets, EveryFrameIsInItsSheetInsideTheTextureWithoutOverlap) {
     EXPECT_EQ(seen, m.frames.size());
     for (const auto& [name, size] : m.images)
         EXPECT_TRUE(std::ifstream(res + name).good()) << name;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- the packing tool itself
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs a program without a shell; returns its exit status and what it wrote to stderr.
+std::pair<int, std::string> runTool(const std::vector<std::string>& argv, const fs::path& errFile) {
+    std::vector<char*> args;
+    for (const auto& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return {-1, "cannot start " + argv[0]};
+    int status = 0;
+    waitpid(pid, &status, 0);
+    std::ifstream in(errFile);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ss.str()};
+}
+
+class PackSheetsTool : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tool = kBinary + "/tools/art/pack-sheets";
+        if (!fs::exists(tool)) GTEST_SKIP() << "pack-sheets not built";
+        char tmpl[] = "/tmp/pack-sheets-test-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+        fs::create_directories(dir / "raster");
+        fs::create_directories(dir / "out");
+    }
+    void TearDown() override {
+        if (!dir.empty()) fs::remove_all(dir);
+    }
+    // A coloured rounded square rasterised by the same tool the build uses.
+    void raster(const std::string& name, int w, int h) {
+        fs::path svg = dir / "src.svg";
+        std::ofstream(svg) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << w << "\" height=\"" << h
+                           << "\"><rect width=\"" << w << "\" height=\"" << h
+                           << "\" rx=\"4\" fill=\"#ff4d5e\"/></svg>";
+        auto [rc, err] =
+            runTool({"rsvg-convert", "--width=" + std::to_string(w), "--height=" + std::to_string(h),
+                     "--output=" + (dir / "raster" / (name + ".png")).string(), svg.string()},
+                    dir / "rsvg.err");
+        ASSERT_EQ(rc, 0) << err;
+    }
+    std::pair<int, std::string> pack(const std::string& manifestJson) {
+        std::ofstream(dir / "sheets.json") << manifestJson;
+        return runTool(
+            {tool, (dir / "sheets.json").string(), (dir / "raster").string(), (dir / "out").string()},
+            dir / "pack.err");
+    }
+    static std::string entry(const std::string& name, int w, int h) {
+        return "{\"name\": \"" + name + "\", \"svg\": \"x/" + name + ".svg\", \"size\": [" +
+               std::to_string(w) + ", " + std::to_string(h) + "]}";
+    }
+    std::string tool;
+    fs::path dir;
+};
+
+TEST_F(PackSheetsTool, PacksFramesAndWritesImages) {
+    raster("a.png", 40, 30);
+    raster("b.png", 20, 50);
+    raster("c.jpg", 16, 16);
+    auto [rc, err] = pack("{\"sheets\": [{\"name\": \"s\", \"frames\": [" + entry("a.png", 40, 30) + ", " +
+                          entry("b.png", 20, 50) + "]}], \"images\": [" + entry("c.jpg", 16, 16) + "]}");
+    ASSERT_EQ(rc, 0) << err;
+    std::string texture;
+    auto frames = readPlist((dir / "out" / "s.plist").string(), texture);
+    EXPECT_EQ(texture, "s.png");
+    ASSERT_EQ(frames.size(), 2u);
+    EXPECT_EQ(frames["a.png"].w, 40);
+    EXPECT_EQ(frames["a.png"].h, 30);
+    EXPECT_EQ(frames["b.png"].w, 20);
+    EXPECT_EQ(frames["b.png"].h, 50);
+    auto [tw, th] = pngSize((dir / "out" / "s.png").string());
+    EXPECT_EQ(tw & (tw - 1), 0) << "power-of-two texture";
+    EXPECT_EQ(th & (th - 1), 0) << "power-of-two texture";
+    std::ifstream jpg(dir / "out" / "c.jpg", std::ios::binary);
+    unsigned char soi[2] = {};
+    jpg.read(reinterpret_cast<char*>(soi), 2);
+    EXPECT_TRUE(soi[0] == 0xFF && soi[1] == 0xD8) << "a .jpg image is written as JPEG";
+}
+
+TEST_F(PackSheetsTool, RefusesBadInputWithAClearMessage) {
+    raster("a.png", 40, 30);
+    raster("big1.png", 1500, 1500);
+    raster("big2.png", 1500, 1500);
+    struct Case {
+        const char* what;
+        std::string manifest;
+        std::string expected; // part of the message
+    };
+    const std::vector<Case> cases = {
+        {"raster of the wrong size",
+         "{\"sheets\": [{\"name\": \"s\", \"frames\": [" + entry("a.png", 41, 30) + "]}]}",
+         "a.png: rasterised at 40 x 30, manifest says 41 x 30"},
+        {"missing raster", "{\"sheets\": [{\"name\": \"s\", \"frames\": [" + entry("none.png", 8, 8) + "]}]}",
+         "none.png.png: cannot be read"},
+        {"name with a path",
+         "{\"sheets\": [{\"name\": \"s\", \"frames\": [" + entry("../evil.png", 8, 8) + "]}]}",
+         "is not a plain file name"},
+        {"duplicate name",
+         "{\"sheets\": [{\"name\": \"s\", \"frames\": [" + entry("a.png", 40, 30) + ", " +
+             entry("a.png", 40, 30) + "]}]}",
+         "appears twice"},
+        {"frames too big for one sheet",
+         "{\"sheets\": [{\"name\": \"s\", \"frames\": [" + entry("big1.png", 1500, 1500) + ", " +
+             entry("big2.png", 1500, 1500) + "]}]}",
+         "do not fit into 2048 x 2048"},
+        {"not JSON", "{\"sheets\": [", "not a JSON object"},
+    };
+    for (const auto& c : cases) {
+        auto [rc, err] = pack(c.manifest);
+        EXPECT_EQ(rc, 1) << c.what;
+        EXPECT_NE(err.find(c.expected), std::string::npos) << c.what << ": " << err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "evil.png"));
+    EXPECT_FALSE(fs::exists(dir / "out" / "s.plist")) << "nothing is written for a bad manifest";
 }
 
 } // namespace
