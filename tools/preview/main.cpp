@@ -1,10 +1,14 @@
 // scene-preview: draws scene files the way a screen shows them (the layer fitted to the window
 // size), optionally with the file's timeline paused at a frame, into PNG files.
 //
-//   scene-preview [--resources DIR] [--size WxH] [--frame N] --out FILE.png SCENE.csb
-//   scene-preview [--resources DIR] [--size WxH] [--columns N] --contact-sheet FILE.png SCENE.csb...
+//   scene-preview [--resources DIR] [--size WxH] [--frame N] [--raw] --out FILE.png SCENE.csb
+//   scene-preview [--resources DIR] [--size WxH] [--columns N] [--raw] --contact-sheet FILE.png SCENE.csb...
+//
+// A file named like a screen ("XyloScene.csb" is the screen "Xylo") is shown as that screen builds
+// it: margins applied, menu strip added. --raw, or a --frame, shows the file alone.
 #include "app/AppShell.h"
 #include "app/LoadingScene.h"
+#include "app/Screens.h"
 #include "engine/base/Ref.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/EngineServices.h"
@@ -34,6 +38,7 @@ struct Options {
     int width = 1136, height = 640;
     int frame = -1;
     int columns = 4;
+    bool raw = false;
     std::string out;
     bool contactSheet = false;
     std::vector<std::string> files;
@@ -42,9 +47,9 @@ struct Options {
 int usage(const char* why) {
     std::fprintf(stderr,
                  "scene-preview: %s\n"
-                 "usage: scene-preview [--resources DIR] [--size WxH] [--frame N] --out FILE.png SCENE.csb\n"
-                 "       scene-preview [--resources DIR] [--size WxH] [--columns N] --contact-sheet FILE.png "
-                 "SCENE.csb...\n",
+                 "usage: scene-preview [--resources DIR] [--size WxH] [--frame N] [--raw] --out FILE.png SCENE.csb\n"
+                 "       scene-preview [--resources DIR] [--size WxH] [--columns N] [--raw] --contact-sheet "
+                 "FILE.png SCENE.csb...\n",
                  why);
     return 2;
 }
@@ -63,14 +68,53 @@ void loadContent(const std::string& resources) {
     for (const auto& image : LoadingScene::noteImageNames()) TextureCache::instance().addImage(image);
 }
 
+// The screen a file belongs to: "PercScene.csb" -> "Perc"; "" for overlays and templates.
+std::string screenOf(const std::string& file) {
+    std::string name = file.substr(file.rfind('/') + 1);
+    const std::string suffix = "Scene.csb";
+    if (name.size() <= suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return "";
+    return name.substr(0, name.size() - suffix.size());
+}
+
+AppShell& previewApp() {
+    static AppShell app; // the application object the screens read their fitting from
+    if (!app.promotedApps) app.promotedApps = new AppItemList();
+    return app;
+}
+
+void draw(GLView* view, int width, int height, SoftwareRenderer& out) {
+    out.resize(width, height);
+    out.followView(view);
+    out.setClearColor(Color4B{40, 40, 48, 255});
+    Director::getInstance()->drawScene(out);
+}
+
 // Renders one scene file at the window size; the renderer keeps the picture.
-bool renderScene(const std::string& file, int width, int height, int frame, SoftwareRenderer& out) {
+bool renderScene(const std::string& file, int width, int height, int frame, bool raw, SoftwareRenderer& out) {
     Director* director = Director::getInstance();
     director->reset();
     GLView* view = GLView::createWithFrameSize("Music", Size(float(width), float(height)));
     view->setDesignResolutionSize(960, 640, ResolutionPolicy::NO_BORDER);
     director->setOpenGLView(view);
     AppShell::Fitting fit = AppShell::computeFitting(float(width), float(height), 1.0f);
+    AppShell& app = previewApp();
+    app.horizontalMargin = fit.horizontalMargin;
+    app.verticalMargin = fit.verticalMargin;
+    app.fitScale = fit.fitScale;
+
+    std::string screen = screenOf(file);
+    if (!raw && frame < 0 && !screen.empty()) {
+        Scene* built = makeSceneNamed(screen);
+        if (!built) {
+            std::fprintf(stderr, "scene-preview: no screen named %s\n", screen.c_str());
+            return false;
+        }
+        director->runWithScene(built);
+        for (int i = 0; i < 2; ++i) director->mainLoop(1.0f / 60);
+        draw(view, width, height, out);
+        return true;
+    }
 
     Node* root = SceneReader::createNodeWithFile(file);
     if (!root) {
@@ -97,10 +141,7 @@ bool renderScene(const std::string& file, int width, int height, int frame, Soft
     }
     director->runWithScene(scene);
     director->mainLoop(0);
-    out.resize(width, height);
-    out.followView(view);
-    out.setClearColor(Color4B{40, 40, 48, 255});
-    director->drawScene(out);
+    draw(view, width, height, out);
     return true;
 }
 
@@ -114,7 +155,7 @@ int contactSheet(const Options& o) {
     std::vector<RefPtr<Texture2D>> tiles;
     for (const std::string& f : o.files) {
         SoftwareRenderer r;
-        if (!renderScene(f, o.width, o.height, o.frame, r)) return 1;
+        if (!renderScene(f, o.width, o.height, o.frame, o.raw, r)) return 1;
         std::vector<uint8_t> px(r.framebuffer(), r.framebuffer() + r.pitch() * size_t(r.height()));
         tiles.emplace_back(Texture2D::createWithPixels(r.width(), r.height(), std::move(px)));
     }
@@ -164,6 +205,7 @@ int main(int argc, char** argv) {
         } else if (a == "--frame") o.frame = std::atoi(value().c_str());
         else if (a == "--columns") o.columns = std::atoi(value().c_str());
         else if (a == "--out") o.out = value();
+        else if (a == "--raw") o.raw = true;
         else if (a == "--contact-sheet") {
             o.out = value();
             o.contactSheet = true;
@@ -175,7 +217,7 @@ int main(int argc, char** argv) {
     loadContent(o.resources);
     if (o.contactSheet) return contactSheet(o);
     SoftwareRenderer r;
-    if (!renderScene(o.files[0], o.width, o.height, o.frame, r)) return 1;
+    if (!renderScene(o.files[0], o.width, o.height, o.frame, o.raw, r)) return 1;
     std::string error;
     if (!r.savePNG(o.out, &error)) {
         std::fprintf(stderr, "scene-preview: %s\n", error.c_str());
