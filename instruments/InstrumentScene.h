@@ -20,6 +20,7 @@ public:
 
     KeySpriteList* getKeySprites() const { return keySprites; }
     TouchRecordList* getActiveTouches() const { return activeTouches; }
+    KeyEmitterLists* getKeyEmitters() const { return keyEmitters; }
     eng::Node* getRoot() const { return root; }
 
 protected:
