@@ -31,6 +31,8 @@ namespace toytest {
 constexpr float kFrame = 1.0f / 60.0f;
 // 0.5 s transitions on the fixed clock.
 constexpr int kTransitionFrames = 30;
+// Where the incoming scene was half-way through the last transition checked.
+inline eng::Vec2 midTransitionInScenePosition;
 
 // The one application object of the test process; its constructor registers it.
 inline AppShell& app() {
@@ -40,6 +42,101 @@ inline AppShell& app() {
         return s;
     }();
     return *shell;
+}
+
+inline void setFitting(float horizontalMargin, float verticalMargin, float fitScale) {
+    app().horizontalMargin = horizontalMargin;
+    app().verticalMargin = verticalMargin;
+    app().fitScale = fitScale;
+}
+
+inline void frames(int n) {
+    for (int i = 0; i < n; ++i)
+        eng::Director::getInstance()->mainLoop(kFrame);
+}
+
+inline void run(eng::Scene* scene) {
+    ASSERT_NE(scene, nullptr);
+    eng::Director::getInstance()->runWithScene(scene);
+    frames(1);
+}
+
+inline eng::Scene* runningScene() {
+    return eng::Director::getInstance()->getRunningScene();
+}
+
+// The screen layer of the running scene, when it is of type T (null during a transition).
+template <class T> inline T* screen() {
+    eng::Scene* scene = runningScene();
+    if (!scene || dynamic_cast<eng::TransitionScene*>(scene)) return nullptr;
+    for (eng::Node* child : scene->getChildren())
+        if (auto* layer = dynamic_cast<T*>(child)) return layer;
+    return nullptr;
+}
+
+template <class T> inline T* layerOf(eng::Scene* scene) {
+    for (eng::Node* child : scene->getChildren())
+        if (auto* layer = dynamic_cast<T*>(child)) return layer;
+    return nullptr;
+}
+
+// The switch asked for this frame runs as a transition of kind Tr and 0.5 s that brings in
+// a screen of type To; returns that screen once the transition is over.
+template <class Tr, class To> inline To* expectTransitionTo() {
+    frames(1);
+    auto* transition = dynamic_cast<Tr*>(runningScene());
+    EXPECT_NE(transition, nullptr) << "expected the transition kind";
+    if (!transition) return nullptr;
+    EXPECT_FLOAT_EQ(transition->getDuration(), 0.5f);
+    EXPECT_NE(layerOf<To>(transition->getInScene()), nullptr);
+    frames(kTransitionFrames / 2);
+    midTransitionInScenePosition = transition->getInScene()->getPosition();
+    frames(kTransitionFrames / 2 - 1);
+    EXPECT_EQ(runningScene(), transition) << "still running before 0.5 s are over";
+    frames(1);
+    To* to = screen<To>();
+    EXPECT_NE(to, nullptr) << "the new screen runs after 0.5 s";
+    return to;
+}
+template <class To> inline To* expectSlideFromBottomTo() {
+    To* to = expectTransitionTo<eng::TransitionSlideInB, To>();
+    EXPECT_LT(midTransitionInScenePosition.y, 0) << "comes up from below";
+    return to;
+}
+template <class To> inline To* expectSlideFromTopTo() {
+    To* to = expectTransitionTo<eng::TransitionSlideInT, To>();
+    EXPECT_GT(midTransitionInScenePosition.y, 0) << "comes down from above";
+    return to;
+}
+
+// Where the centre of a node's content is drawn, in design space.
+inline eng::Vec2 centreOf(const eng::Node* node) {
+    eng::Size s = node->getContentSize();
+    return node->convertToWorldSpace({s.width / 2, s.height / 2});
+}
+
+inline void press(int finger, eng::Vec2 at) {
+    eng::TouchInput::instance().touchesBegan({{finger, at}});
+}
+inline void slide(int finger, eng::Vec2 to) {
+    eng::TouchInput::instance().touchesMoved({{finger, to}});
+}
+inline void lift(int finger, eng::Vec2 at) {
+    eng::TouchInput::instance().touchesEnded({{finger, at}});
+}
+inline void tap(eng::Vec2 at, int finger = 1) {
+    press(finger, at);
+    lift(finger, at);
+}
+inline void tap(const eng::Node* node) {
+    tap(centreOf(node));
+}
+
+inline void keyReleased(eng::KeyCode code) {
+    eng::EventKeyboard down(code, true);
+    eng::EventDispatcher::instance().dispatchKeyboardEvent(down);
+    eng::EventKeyboard up(code, false);
+    eng::EventDispatcher::instance().dispatchKeyboardEvent(up);
 }
 
 class ToyTest : public ::testing::Test {
@@ -80,91 +177,6 @@ protected:
         std::filesystem::remove_all(writableDir_, ec);
     }
 
-    static void setFitting(float horizontalMargin, float verticalMargin, float fitScale) {
-        app().horizontalMargin = horizontalMargin;
-        app().verticalMargin = verticalMargin;
-        app().fitScale = fitScale;
-    }
-
-    static void run(eng::Scene* scene) {
-        ASSERT_NE(scene, nullptr);
-        eng::Director::getInstance()->runWithScene(scene);
-        frames(1);
-    }
-
-    static void frames(int n) {
-        for (int i = 0; i < n; ++i)
-            eng::Director::getInstance()->mainLoop(kFrame);
-    }
-
-    static eng::Scene* runningScene() { return eng::Director::getInstance()->getRunningScene(); }
-
-    // The screen layer of the running scene, when it is of type T (null during a transition).
-    template <class T> static T* screen() {
-        eng::Scene* scene = runningScene();
-        if (!scene || dynamic_cast<eng::TransitionScene*>(scene)) return nullptr;
-        for (eng::Node* child : scene->getChildren())
-            if (auto* layer = dynamic_cast<T*>(child)) return layer;
-        return nullptr;
-    }
-
-    template <class T> static T* layerOf(eng::Scene* scene) {
-        for (eng::Node* child : scene->getChildren())
-            if (auto* layer = dynamic_cast<T*>(child)) return layer;
-        return nullptr;
-    }
-
-    // The switch asked for this frame runs as a transition of kind Tr and 0.5 s that brings in
-    // a screen of type To; returns that screen once the transition is over.
-    template <class Tr, class To> static To* expectTransitionTo() {
-        frames(1);
-        auto* transition = dynamic_cast<Tr*>(runningScene());
-        EXPECT_NE(transition, nullptr) << "expected the transition kind";
-        if (!transition) return nullptr;
-        EXPECT_FLOAT_EQ(transition->getDuration(), 0.5f);
-        EXPECT_NE(layerOf<To>(transition->getInScene()), nullptr);
-        frames(kTransitionFrames / 2);
-        midTransitionInScenePosition = transition->getInScene()->getPosition();
-        frames(kTransitionFrames / 2 - 1);
-        EXPECT_EQ(runningScene(), transition) << "still running before 0.5 s are over";
-        frames(1);
-        To* to = screen<To>();
-        EXPECT_NE(to, nullptr) << "the new screen runs after 0.5 s";
-        return to;
-    }
-    template <class To> static To* expectSlideFromBottomTo() {
-        To* to = expectTransitionTo<eng::TransitionSlideInB, To>();
-        EXPECT_LT(midTransitionInScenePosition.y, 0) << "comes up from below";
-        return to;
-    }
-    template <class To> static To* expectSlideFromTopTo() {
-        To* to = expectTransitionTo<eng::TransitionSlideInT, To>();
-        EXPECT_GT(midTransitionInScenePosition.y, 0) << "comes down from above";
-        return to;
-    }
-
-    // Where the centre of a node's content is drawn, in design space.
-    static eng::Vec2 centreOf(const eng::Node* node) {
-        eng::Size s = node->getContentSize();
-        return node->convertToWorldSpace({s.width / 2, s.height / 2});
-    }
-
-    static void press(int finger, eng::Vec2 at) { eng::TouchInput::instance().touchesBegan({{finger, at}}); }
-    static void slide(int finger, eng::Vec2 to) { eng::TouchInput::instance().touchesMoved({{finger, to}}); }
-    static void lift(int finger, eng::Vec2 at) { eng::TouchInput::instance().touchesEnded({{finger, at}}); }
-    static void tap(eng::Vec2 at, int finger = 1) {
-        press(finger, at);
-        lift(finger, at);
-    }
-    static void tap(const eng::Node* node) { tap(centreOf(node)); }
-
-    static void keyReleased(eng::KeyCode code) {
-        eng::EventKeyboard down(code, true);
-        eng::EventDispatcher::instance().dispatchKeyboardEvent(down);
-        eng::EventKeyboard up(code, false);
-        eng::EventDispatcher::instance().dispatchKeyboardEvent(up);
-    }
-
     // A catalogue record the test owns (the program never frees them).
     AppItem* item(const std::string& appId, const std::string& category, const std::string& bundleId) {
         // A closed local port: the icon fetch fails at once, offline or not.
@@ -184,8 +196,6 @@ protected:
     }
 
     const std::string& writableDir() const { return writableDir_; }
-
-    static inline eng::Vec2 midTransitionInScenePosition;
 
 private:
     std::string writableDir_;
