@@ -3,6 +3,7 @@
 #include "ToyFixture.h"
 
 #include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
 #include "extras/ExtrasScene.h"
 #include "helpers/NodeHelpers.h"
 #include "instruments/BellsScene.h"
@@ -212,4 +213,23 @@ TEST_F(MenuTest, ManySwitchesLeaveNothingBehind) {
     ASSERT_NE(screen<XyloScene>(), nullptr);
     EXPECT_EQ(Ref::liveCount(), baseline);
     EXPECT_EQ(EventDispatcher::instance().listenerCount(), listeners);
+}
+
+TEST_F(MenuTest, AGateAnswerWhileTheXylophoneSlidesInOpensTheExtrasAndLeavesNoReceiverBehind) {
+    // The answer arrives as the host's does: queued, run at the start of a frame.
+    for (int framesIn : {5, 15, 29, 30}) {
+        SCOPED_TRACE(framesIn);
+        Director::getInstance()->reset();
+        run(PlayScene::createScene());
+        tap(centreOf(screen<PlayScene>()->getPlayButton()));
+        frames(framesIn);
+        ASSERT_NE(dynamic_cast<TransitionSlideInT*>(runningScene()), nullptr);
+        ASSERT_TRUE(gateReceiverSet()) << "the xylophone's overlay entered with the slide";
+        MainThreadQueue::instance().post([] {
+            if (auto& receiver = NativeHelper::getInstance()->onParentalGate) receiver(true, "Extras");
+        });
+        EXPECT_NE((expectTransitionTo<TransitionFade, ExtrasScene>()), nullptr);
+        frames(2);
+        EXPECT_FALSE(gateReceiverSet()) << "the xylophone left: its overlay no longer receives";
+    }
 }
