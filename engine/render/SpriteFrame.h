@@ -27,6 +27,8 @@ private:
 class TextureCache {
 public:
     static TextureCache& instance();
+    // The cache holds a reference to each texture; they go with it when the process ends.
+    ~TextureCache() { removeAll(); }
     // Decodes through the image loader hook; null when the file is missing or not an image.
     Texture2D* addImage(const std::string& path);
     Texture2D* getTextureForKey(const std::string& key) const;
@@ -48,6 +50,7 @@ private:
 class SpriteFrameCache {
 public:
     static SpriteFrameCache& instance();
+    ~SpriteFrameCache() { removeAll(); }
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
     void removeAll();
