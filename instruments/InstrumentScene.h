@@ -24,6 +24,7 @@ public:
     eng::Vec2 getLeftEyeRest() const { return leftEyeRest; }
     eng::Vec2 getRightEyeRest() const { return rightEyeRest; }
     TouchRecordList* getActiveTouches() const { return activeTouches; }
+    KeyEmitterLists* getKeyEmitters() const { return keyEmitters; }
     eng::Node* getRoot() const { return root; }
 
 protected:

@@ -36,16 +36,28 @@ void TransitionScene::onEnter() {
     scheduleUpdate();
 }
 
+void TransitionScene::onExitTransitionDidStart() {
+    Scene::onExitTransitionDidStart();
+    if (cutOff_) return;
+    cutOff_ = true;
+    in_->onExitTransitionDidStart();
+}
+
 void TransitionScene::onExit() {
     Scene::onExit();
     EventDispatcher::instance().setEnabled(true);
     out_->onExit();
-    in_->onEnterTransitionDidFinish();
+    if (cutOff_) {
+        in_->onExit();
+    } else {
+        in_->onEnterTransitionDidFinish();
+    }
 }
 
 void TransitionScene::cleanup() {
     Scene::cleanup();
     out_->cleanup();
+    if (cutOff_) in_->cleanup();
 }
 
 void TransitionScene::update(float dt) {
@@ -60,7 +72,9 @@ void TransitionScene::update(float dt) {
         out_->setPosition(Vec2());
         in_->setVisible(true);
         out_->setVisible(true);
-        if (Director::getInstance()->getRunningScene() == this) Director::getInstance()->replaceScene(in_);
+        // A switch asked for meanwhile (in this frame) wins over the hand-over to the incoming scene.
+        Director* director = Director::getInstance();
+        if (director->getRunningScene() == this && !director->getNextScene()) director->replaceScene(in_);
     }
 }
 

@@ -11,6 +11,9 @@ public:
     bool initWithDuration(float duration, Scene* incoming);
     ~TransitionScene() override;
     void onEnter() override;
+    // A new switch starts while this one runs: the incoming scene starts to leave too, and
+    // leaves with this transition instead of finishing its entrance.
+    void onExitTransitionDidStart() override;
     void onExit() override;
     void cleanup() override;
     void update(float dt) override;
@@ -30,6 +33,7 @@ protected:
     float duration_ = 0;
     float elapsed_ = 0;
     bool finished_ = false;
+    bool cutOff_ = false;
 };
 
 // The new scene slides in from the top edge while the old one slides out at the bottom.
