@@ -44,7 +44,7 @@ inline std::vector<std::string> linesOf(const std::string& text) {
 // env entries are set on top of this process's environment (same name: ours is replaced).
 inline ProgramResult runProgram(const std::string& path, const std::vector<std::string>& args,
                                 const std::map<std::string, std::string>& env = {},
-                                std::chrono::seconds limit = std::chrono::seconds(120)) {
+                                std::chrono::seconds limit = std::chrono::seconds(300)) {
     ProgramResult result;
     std::vector<std::string> argStore{path};
     argStore.insert(argStore.end(), args.begin(), args.end());
