@@ -2,6 +2,17 @@
 // placed so that what the screen's code does to them works (anchors, tags, visibility, the piano
 // layout, the mallets, the sliding shelf), and every frame or image the code or a scene names
 // exists in the art manifest (and, once built, in the packed sheets).
+#include "engine/io/FileUtils.h"
+#include "engine/platform/EngineServices.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scenefile/ActionTimeline.h"
+#include "engine/scenefile/SceneReader.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ScrollView.h"
+#include "engine/ui/Text.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -821,3 +832,71 @@ TEST_F(PackSheetsTool, RefusesBadInputWithAClearMessage) {
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- through the engine's loader
+
+namespace {
+
+class EngineLoadedScenes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        eng::Director::getInstance()->reset();
+        eng::FileUtils& files = eng::FileUtils::getInstance();
+        files.setResourceRoot(kBinary + "/resources");
+        files.addSearchPath("res");
+        eng::installEngineServices();
+        for (int i = 0; i < 4; ++i)
+            eng::SpriteFrameCache::instance().addSpriteFramesWithFile(
+                i == 0 ? "sprites.plist" : "sprites" + std::to_string(i + 1) + ".plist");
+    }
+    void TearDown() override { eng::Director::getInstance()->reset(); }
+};
+
+bool hasKind(eng::Node* n, Kind k) {
+    switch (k) {
+    case Kind::Node:
+        return true;
+    case Kind::Sprite:
+        return dynamic_cast<eng::Sprite*>(n) != nullptr;
+    case Kind::Button:
+        return dynamic_cast<eng::ui::Button*>(n) != nullptr;
+    case Kind::Text:
+        return dynamic_cast<eng::ui::Text*>(n) != nullptr;
+    case Kind::ScrollView:
+        return dynamic_cast<eng::ui::ScrollView*>(n) != nullptr;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(EngineLoadedScenes, EveryFileLoadsAndHasTheNodesItsScreenLooksUpWithTheirKinds) {
+    for (const auto& [file, needs] : screenNeeds()) {
+        eng::Node* root = eng::SceneReader::createNodeWithFile(file);
+        ASSERT_NE(root, nullptr) << eng::SceneReader::lastError();
+        root->retain();
+        for (const auto& need : needs) {
+            eng::Node* parent = need.parent.empty() ? root : root->findDescendant(need.parent);
+            ASSERT_NE(parent, nullptr) << file << ": " << need.parent;
+            eng::Node* n = parent->findDescendant(need.name);
+            ASSERT_NE(n, nullptr) << file << ": no node " << need.name;
+            EXPECT_TRUE(hasKind(n, need.kind))
+                << file << ": " << need.name << " is not a " << typeName(need.kind);
+            if (need.key) {
+                EXPECT_GE(n->getTag(), 0) << file << ": key " << need.name;
+            }
+            if (need.kind == Kind::Sprite) {
+                auto* s = static_cast<eng::Sprite*>(n);
+                EXPECT_NE(s->getSpriteFrame(), nullptr) << file << ": " << need.name << " shows no picture";
+            }
+        }
+        if (scene(file).contains("timeline")) {
+            eng::ActionTimeline* t = eng::SceneReader::createTimeline(file);
+            EXPECT_NE(t, nullptr) << eng::SceneReader::lastError();
+            if (t) {
+                EXPECT_GT(t->getEndFrame(), 0) << file;
+            }
+        }
+        root->release();
+    }
+}

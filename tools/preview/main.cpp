@@ -45,12 +45,13 @@ struct Options {
 };
 
 int usage(const char* why) {
-    std::fprintf(stderr,
-                 "scene-preview: %s\n"
-                 "usage: scene-preview [--resources DIR] [--size WxH] [--frame N] [--raw] --out FILE.png SCENE.csb\n"
-                 "       scene-preview [--resources DIR] [--size WxH] [--columns N] [--raw] --contact-sheet "
-                 "FILE.png SCENE.csb...\n",
-                 why);
+    std::fprintf(
+        stderr,
+        "scene-preview: %s\n"
+        "usage: scene-preview [--resources DIR] [--size WxH] [--frame N] [--raw] --out FILE.png SCENE.csb\n"
+        "       scene-preview [--resources DIR] [--size WxH] [--columns N] [--raw] --contact-sheet "
+        "FILE.png SCENE.csb...\n",
+        why);
     return 2;
 }
 
@@ -64,8 +65,10 @@ void loadContent(const std::string& resources) {
     files.addSearchPath("res");
     files.addSearchPath("sounds_ogg");
     installEngineServices();
-    for (const auto& sheet : LoadingScene::sheetNames()) SpriteFrameCache::instance().addSpriteFramesWithFile(sheet);
-    for (const auto& image : LoadingScene::noteImageNames()) TextureCache::instance().addImage(image);
+    for (const auto& sheet : LoadingScene::sheetNames())
+        SpriteFrameCache::instance().addSpriteFramesWithFile(sheet);
+    for (const auto& image : LoadingScene::noteImageNames())
+        TextureCache::instance().addImage(image);
 }
 
 // The screen a file belongs to: "PercScene.csb" -> "Perc"; "" for overlays and templates.
@@ -111,7 +114,8 @@ bool renderScene(const std::string& file, int width, int height, int frame, bool
             return false;
         }
         director->runWithScene(built);
-        for (int i = 0; i < 2; ++i) director->mainLoop(1.0f / 60);
+        for (int i = 0; i < 2; ++i)
+            director->mainLoop(1.0f / 60);
         draw(view, width, height, out);
         return true;
     }
@@ -199,21 +203,29 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
-        if (a == "--resources") o.resources = value();
+        if (a == "--resources")
+            o.resources = value();
         else if (a == "--size") {
             if (!parseSize(value(), o.width, o.height)) return usage("--size takes WxH, e.g. 1136x640");
-        } else if (a == "--frame") o.frame = std::atoi(value().c_str());
-        else if (a == "--columns") o.columns = std::atoi(value().c_str());
-        else if (a == "--out") o.out = value();
-        else if (a == "--raw") o.raw = true;
+        } else if (a == "--frame")
+            o.frame = std::atoi(value().c_str());
+        else if (a == "--columns")
+            o.columns = std::atoi(value().c_str());
+        else if (a == "--out")
+            o.out = value();
+        else if (a == "--raw")
+            o.raw = true;
         else if (a == "--contact-sheet") {
             o.out = value();
             o.contactSheet = true;
-        } else if (!a.empty() && a[0] == '-') return usage(("unknown flag " + a).c_str());
-        else o.files.push_back(a);
+        } else if (!a.empty() && a[0] == '-')
+            return usage(("unknown flag " + a).c_str());
+        else
+            o.files.push_back(a);
     }
     if (o.out.empty() || o.files.empty()) return usage("needs an output file and at least one scene file");
-    if (!o.contactSheet && o.files.size() != 1) return usage("one scene file per picture (or --contact-sheet)");
+    if (!o.contactSheet && o.files.size() != 1)
+        return usage("one scene file per picture (or --contact-sheet)");
     loadContent(o.resources);
     if (o.contactSheet) return contactSheet(o);
     SoftwareRenderer r;
