@@ -120,6 +120,8 @@ eng::Vec2 parentsEntryOnA960x640Screen() {
     float menuBottom = scene->getContentSize().height - strip->getContentSize().height;
     eng::Vec2 at(parents->getPositionX(), menuBottom + parents->getPositionY());
     eng::Director::getInstance()->reset(); // releases the trees
+    eng::SpriteFrameCache::instance().removeAll();
+    eng::TextureCache::instance().removeAll();
     return at;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/platform/EngineServices.h"
 #include "engine/platform/ScriptHooks.h"
 #include "engine/render/Label.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
@@ -51,6 +52,9 @@ protected:
         eng::GLView::setDefaultFrameSize({1136, 640});
         eng::AudioEngine::end();
         eng::UserDefault::destroyInstance();
+        // The caches live as long as the process; emptied here so the leak check sees only leaks.
+        eng::TextureCache::instance().removeAll();
+        eng::SpriteFrameCache::instance().removeAll();
         eng::FileUtils::getInstance().setSearchPaths({});
         eng::FileUtils::getInstance().setWritablePath("");
         eng::ScriptHooks::clear();

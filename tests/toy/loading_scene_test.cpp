@@ -83,6 +83,9 @@ protected:
         director->setOpenGLView(nullptr);
         eng::AudioEngine::end();
         eng::installEngineServices();
+        // The caches live as long as the process; emptied here so the leak check sees only leaks.
+        eng::TextureCache::instance().removeAll();
+        eng::SpriteFrameCache::instance().removeAll();
         eng::UserDefault::destroyInstance();
         eng::FileUtils::getInstance().setSearchPaths({});
         eng::FileUtils::getInstance().setWritablePath("");
