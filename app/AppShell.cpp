@@ -5,6 +5,7 @@
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "host/NativeHelper.h"
+#include "host/ScriptedGate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,6 +79,8 @@ bool AppShell::applicationDidFinishLaunching() {
     promotedApps = new AppItemList();
     if (!isStoreWithoutCatalogue(NativeHelper::getAppType())) downloadOurApps();
 
+    // Headless scripts answer the host's grown-ups gate with "gate pass|fail|none".
+    ScriptedGate::install();
     director->runWithScene(LoadingScene::createScene());
     return true;
 }

@@ -90,6 +90,15 @@ bool waitForQueuedAnswer() {
     return true;
 }
 
+bool waitForNoThreadNamed(const char* name) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (jvmtest::callInt(jvmtest::kTestHost, "liveThreadsNamed", "(Ljava/lang/String;)I", {name}) != 0) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 TEST(DesktopHostTest, HeadlessGateAnswersFromTheSettingOrTheScript) {
     struct Case {
         const char* name;
@@ -126,6 +135,49 @@ TEST(DesktopHostTest, HeadlessGateAnswersFromTheSettingOrTheScript) {
         ASSERT_TRUE(waitForQueuedAnswer());
         eng::MainThreadQueue::instance().runPending();
         EXPECT_EQ(answers, (std::vector<std::pair<bool, std::string>>{{c.passed, "Extras"}}));
+    }
+    jvmtest::setSystemProperty("mt.gate", std::nullopt);
+    helper->onParentalGate = nullptr;
+}
+
+TEST(DesktopHostTest, ScriptedNoAnswerLeavesExactlyOneGateUnanswered) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> setting;
+        std::vector<std::pair<const char*, const char*>> steps; // {"show", tag} or {"script", answer}
+    };
+    const Case cases[] = {
+        {"none beats the setting", "pass", {{"script", "none"}, {"show", "Extras"}, {"show", "OurApps"}}},
+        {"the unanswered gate does not wait",
+         std::nullopt,
+         {{"script", "none"}, {"show", "Extras"}, {"script", "pass"}, {"show", "OurApps"}}},
+        {"none drops the waiting gate",
+         std::nullopt,
+         {{"show", "Extras"}, {"script", "none"}, {"script", "pass"}, {"show", "OurApps"}}},
+        {"a later answer replaces none",
+         std::nullopt,
+         {{"script", "none"}, {"script", "pass"}, {"show", "OurApps"}}},
+    };
+    NativeHelper* helper = NativeHelper::getInstance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng::MainThreadQueue::instance().clear();
+        jvmtest::setSystemProperty("mt.gate", c.setting);
+        std::vector<std::pair<bool, std::string>> answers;
+        helper->onParentalGate = [&](bool passed, const std::string& tag) {
+            answers.emplace_back(passed, tag);
+        };
+        for (const auto& [step, word] : c.steps) {
+            if (std::string(step) == "show")
+                jvmtest::callVoid(kGate, "show", "(Ljava/lang/String;)V", {word});
+            else
+                jvmtest::callVoid(kGate, "setScriptedAnswer", "(Ljava/lang/String;)V", {word});
+        }
+        ASSERT_TRUE(waitForQueuedAnswer());
+        // Every answering thread has finished, so a wrong answer for "Extras" would be queued by now.
+        ASSERT_TRUE(waitForNoThreadNamed("host-gate"));
+        eng::MainThreadQueue::instance().runPending();
+        EXPECT_EQ(answers, (std::vector<std::pair<bool, std::string>>{{true, "OurApps"}}));
     }
     jvmtest::setSystemProperty("mt.gate", std::nullopt);
     helper->onParentalGate = nullptr;

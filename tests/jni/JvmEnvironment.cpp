@@ -20,6 +20,13 @@ extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
            "so\n";
 }
 
+// ThreadSanitizer sees the JVM's own threads only through the calls it intercepts (sockets, locks),
+// without the JVM's inner ordering, so what it reports inside the JVM is noise; races in our code
+// are still reported, also when a Java thread runs it.
+extern "C" __attribute__((used)) const char* __tsan_default_suppressions() {
+    return "race:libjvm.so\nrace:libjava.so\nrace:libnio.so\nrace:libnet.so\ndeadlock:libjvm.so\n";
+}
+
 namespace jvmtest {
 
 namespace {

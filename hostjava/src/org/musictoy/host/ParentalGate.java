@@ -37,6 +37,8 @@ final class ParentalGate {
     private static final ArrayDeque<String> waitingTags = new ArrayDeque<>();
     // A scripted answer that came before its gate.
     private static Integer scriptedAnswer;
+    // The script said "none" before the gate: the next gate is left unanswered.
+    private static boolean scriptedNoAnswer;
 
     private ParentalGate() {}
 
@@ -50,10 +52,23 @@ final class ParentalGate {
     }
 
     /**
-     * The headless script's answer: "pass", "fail" or a number (1 passes, anything else does not).
-     * It answers the oldest waiting gate, or else the next gate shown.
+     * The headless script's answer: "pass", "fail" or a number (1 passes, anything else does not),
+     * or "none" (never answered). It answers the oldest waiting gate, or else the next gate shown.
      */
     static void setScriptedAnswer(String answer) {
+        if ("none".equals(answer)) {
+            String tag;
+            synchronized (LOCK) {
+                tag = waitingTags.poll();
+                if (tag == null) {
+                    scriptedAnswer = null;
+                    scriptedNoAnswer = true;
+                    return;
+                }
+            }
+            HostLog.line("gate " + tag + " left unanswered");
+            return;
+        }
         Integer value = parseAnswer(answer);
         if (value == null) {
             HostLog.line("ignored gate answer " + answer);
@@ -64,6 +79,7 @@ final class ParentalGate {
             tag = waitingTags.poll();
             if (tag == null) {
                 scriptedAnswer = value;
+                scriptedNoAnswer = false;
                 return;
             }
         }
@@ -91,6 +107,11 @@ final class ParentalGate {
         synchronized (LOCK) {
             value = scriptedAnswer;
             scriptedAnswer = null;
+            if (scriptedNoAnswer) {
+                scriptedNoAnswer = false;
+                HostLog.line("gate " + tag + " left unanswered");
+                return;
+            }
             if (value == null) {
                 String setting = HostSettings.gateSetting();
                 if ("none".equals(setting)) {

@@ -128,6 +128,10 @@ public final class AppActivity {
         record("showParentalGate", tag);
     }
 
+    public static void setScriptedGateAnswer(String answer) {
+        record("setScriptedGateAnswer", answer);
+    }
+
     public static void openAppUrl(String link) {
         record("openAppUrl", link);
     }
