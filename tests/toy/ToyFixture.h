@@ -173,6 +173,9 @@ protected:
         ownedItems_.clear();
         eng::UserDefault::destroyInstance();
         eng::FileUtils::getInstance().setWritablePath("");
+        // Inside the JVM's process the library's statics outlive the leak check; empty them here.
+        eng::SpriteFrameCache::instance().removeAll();
+        eng::TextureCache::instance().removeAll();
         std::error_code ec;
         std::filesystem::remove_all(writableDir_, ec);
     }
