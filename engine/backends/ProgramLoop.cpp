@@ -1,5 +1,6 @@
 #include "engine/backends/ProgramLoop.h"
 
+#include "engine/base/Random.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/EngineServices.h"
 
@@ -89,6 +90,8 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
     GLView::setDefaultFrameSize(options.frameSize);
     FileUtils::getInstance().setResourceRoot(options.resourceDir);
     installEngineServices();
+    // Headless runs repeat exactly: the same script gives the same pictures (note particles too).
+    if (options.headless) seedRandom(1);
 
     std::unique_ptr<Application> app(createApplication());
     if (!app) return fail(1, "the application could not be created");

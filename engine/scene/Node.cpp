@@ -295,8 +295,8 @@ void Node::visit(Renderer& renderer, const AffineTransform& parentToWorld, float
     if (!visible_) return;
     AffineTransform world = parentToWorld * getNodeToParentTransform();
     float opacity = parentOpacity * (float(opacity_) / 255.0f);
-    // A copy, because drawing code may not but a custom draw could change the tree.
-    std::vector<Node*> sorted = sortedChildren();
+    // Drawing never changes the tree, so the children are walked in place (no copy per frame).
+    const std::vector<Node*>& sorted = sortedChildren();
     size_t i = 0;
     for (; i < sorted.size() && sorted[i]->localZ_ < 0; ++i)
         sorted[i]->visit(renderer, world, opacity);
