@@ -32,6 +32,8 @@ struct SpanSetup {
     uint32_t tr = 255, tg = 255, tb = 255, ta = 255;
     // interpolated colour, premultiplied 0..255 in 16.16
     int32_t c[4] = {}, dc[4] = {};
+    // Whether the wide loop may draw this span (see setWideSpansEnabled).
+    bool wide = true;
 };
 
 // Draws one span; advances nothing in s that the caller relies on afterwards.
@@ -39,7 +41,9 @@ void runSpan(SpanKind kind, SpanSetup& s);
 // The wide (SIMD) loop where the processor has one: draws a leading part of the span and
 // returns how many pixels it drew (0 when it cannot help).
 int runSpanWide(SpanKind kind, SpanSetup& s);
-// On by default; tests switch it off to compare the wide loop with the portable one.
+// On by default; tests switch it off to compare the wide loop with the portable one. The
+// renderer reads it when quads are handed over, so a frame drawn later still honours it.
 void setWideSpansEnabled(bool enabled);
+bool wideSpansEnabled();
 
 } // namespace eng::swr

@@ -111,8 +111,12 @@ void setWideSpansEnabled(bool enabled) {
     g_wideEnabled = enabled;
 }
 
+bool wideSpansEnabled() {
+    return g_wideEnabled;
+}
+
 int runSpanWide(SpanKind kind, SpanSetup& s) {
-    if (!g_wideEnabled || !haveAvx2() || s.count < 8) return 0;
+    if (!s.wide || !haveAvx2() || s.count < 8) return 0;
     switch (kind) {
     case SpanKind::Texture:
         return run8<SpanKind::Texture>(s);
@@ -134,6 +138,9 @@ int runSpanWide(SpanKind, SpanSetup&) {
     return 0;
 }
 void setWideSpansEnabled(bool) {}
+bool wideSpansEnabled() {
+    return false;
+}
 } // namespace eng::swr
 
 #endif
