@@ -38,8 +38,8 @@ struct SpanSetup {
 
 // Draws one span; advances nothing in s that the caller relies on afterwards.
 void runSpan(SpanKind kind, SpanSetup& s);
-// The wide (SIMD) loop where the processor has one: draws a leading part of the span and
-// returns how many pixels it drew (0 when it cannot help).
+// The wide (SIMD) loop where the processor has one: draws a leading part of the span (usually
+// all of it) and returns how many pixels it drew (0 when it cannot help).
 int runSpanWide(SpanKind kind, SpanSetup& s);
 // On by default; tests switch it off to compare the wide loop with the portable one. The
 // renderer reads it when quads are handed over, so a frame drawn later still honours it.
