@@ -11,6 +11,10 @@
 #include <cstring>
 #include <thread>
 
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
 namespace eng {
 
 static_assert(std::endian::native == std::endian::little, "pixels are packed as little-endian RGBA words");
@@ -43,8 +47,14 @@ Plane fitPlane(float x0, float y0, float a0, float x1, float y1, float a1, float
 }
 
 // 16.16 fixed point, kept far from int32 overflow whatever the input.
+// Rounded to nearest as lrint does, without the library call lrint costs per span.
 int32_t toFixed(float v) {
-    return int32_t(std::lrint(std::clamp(v, -30000.0f, 30000.0f) * 65536.0f));
+    float scaled = std::clamp(v, -30000.0f, 30000.0f) * 65536.0f;
+#if defined(__SSE__) || defined(__x86_64__)
+    return int32_t(_mm_cvtss_si32(_mm_set_ss(scaled)));
+#else
+    return int32_t(std::lrint(scaled));
+#endif
 }
 
 struct Edge {
@@ -57,8 +67,7 @@ struct Vert {
     float r, g, b, a; // premultiplied, 0..255
 };
 
-// Rows whose pixel centres a shape covers, [begin, end); kept apart from the shapes so the
-// scan of every band over the frame's shapes stays in cache.
+// Rows whose pixel centres a shape covers, [begin, end).
 struct RowRange {
     int begin = 0, end = 0;
 };
@@ -207,7 +216,9 @@ struct SoftwareRenderer::Pending {
     // Two slots per quad (a quad may be drawn as two triangles); grown, never shrunk.
     std::vector<Shape> shapes;
     std::vector<RowRange> rows;
-    size_t shapeCount = 0;
+    // The shapes each band crosses, in drawing order: band b's are bandShapes[bandStart[b] ..
+    // bandStart[b + 1]).
+    std::vector<uint32_t> bandStart, bandShapes, bandFill;
     std::unique_ptr<swr::Workers> workers;
 };
 
@@ -306,7 +317,6 @@ void SoftwareRenderer::finishFrame() const {
         p.shapes.resize(slots);
         p.rows.resize(slots);
     }
-    p.shapeCount = slots;
     Shape* shapes = p.shapes.data();
     auto prepare = [&](int chunk) {
         size_t end = std::min(p.quads.size(), size_t(chunk + 1) * kQuadsPerChunk);
@@ -318,8 +328,10 @@ void SoftwareRenderer::finishFrame() const {
     // A few bands per thread so a thread that finishes early takes another; not so thin that
     // scanning the shapes per band starts to cost.
     int bandRows = std::clamp(height_ / (workers.threads() * 4), kMinBandRows, kMaxBandRows);
+    int bands = (height_ + bandRows - 1) / bandRows;
+    binShapes(slots, bands, bandRows);
     auto band = [&](int b) { drawBand(b, bandRows); };
-    workers.forEach((height_ + bandRows - 1) / bandRows, band);
+    workers.forEach(bands, band);
 
     const_cast<SoftwareRenderer*>(this)->dropPending();
 }
@@ -363,6 +375,32 @@ void SoftwareRenderer::prepareQuad(size_t index, Shape* shapes) const {
         out[1].base.wide = batch.wide;
 }
 
+void SoftwareRenderer::binShapes(size_t slots, int bands, int bandRows) const {
+    // Counted first, then placed: the lists keep the drawing order and need no reallocation once
+    // the frame's size is reached.
+    Pending& p = *pending_;
+    p.bandStart.assign(size_t(bands) + 1, 0);
+    size_t total = 0;
+    for (size_t i = 0; i < slots; ++i) {
+        const RowRange& r = p.rows[i];
+        if (r.begin >= r.end) continue;
+        for (int b = r.begin / bandRows, last = (r.end - 1) / bandRows; b <= last; ++b)
+            ++p.bandStart[size_t(b) + 1];
+        total += size_t((r.end - 1) / bandRows - r.begin / bandRows + 1);
+    }
+    for (int b = 0; b < bands; ++b)
+        p.bandStart[size_t(b) + 1] += p.bandStart[size_t(b)];
+    if (p.bandShapes.size() < total) p.bandShapes.resize(total);
+    std::vector<uint32_t>& fill = p.bandFill;
+    fill.assign(p.bandStart.begin(), p.bandStart.end() - 1);
+    for (size_t i = 0; i < slots; ++i) {
+        const RowRange& r = p.rows[i];
+        if (r.begin >= r.end) continue;
+        for (int b = r.begin / bandRows, last = (r.end - 1) / bandRows; b <= last; ++b)
+            p.bandShapes[fill[size_t(b)]++] = uint32_t(i);
+    }
+}
+
 void SoftwareRenderer::drawBand(int band, int bandRows) const {
     const Pending& p = *pending_;
     int r0 = band * bandRows, r1 = std::min(height_, r0 + bandRows);
@@ -371,8 +409,8 @@ void SoftwareRenderer::drawBand(int band, int bandRows) const {
         std::fill(pixels + size_t(r0) * size_t(width_), pixels + size_t(r1) * size_t(width_), p.clearValue);
     const RowRange* rows = p.rows.data();
     const Shape* shapes = p.shapes.data();
-    for (size_t i = 0; i < p.shapeCount; ++i) {
-        if (rows[i].end <= r0 || rows[i].begin >= r1) continue;
+    for (uint32_t k = p.bandStart[size_t(band)], end = p.bandStart[size_t(band) + 1]; k < end; ++k) {
+        uint32_t i = p.bandShapes[k];
         swr::drawRows(shapes[i], std::max(rows[i].begin, r0), std::min(rows[i].end, r1), pixels, width_);
     }
 }

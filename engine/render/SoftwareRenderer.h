@@ -80,6 +80,7 @@ private:
     void finishFrame() const;
     void dropPending();
     void prepareQuad(size_t index, swr::Shape* shapes) const;
+    void binShapes(size_t slots, int bands, int bandRows) const;
     void drawBand(int band, int bandRows) const;
 
     int width_ = 0, height_ = 0;
