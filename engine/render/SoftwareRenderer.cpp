@@ -406,7 +406,7 @@ void SoftwareRenderer::drawBand(int band, int bandRows) const {
     int r0 = band * bandRows, r1 = std::min(height_, r0 + bandRows);
     uint32_t* pixels = pixels_.data();
     if (p.clear)
-        std::fill(pixels + size_t(r0) * size_t(width_), pixels + size_t(r1) * size_t(width_), p.clearValue);
+        fillPixels(pixels + size_t(r0) * size_t(width_), size_t(r1 - r0) * size_t(width_), p.clearValue);
     const RowRange* rows = p.rows.data();
     const Shape* shapes = p.shapes.data();
     for (uint32_t k = p.bandStart[size_t(band)], end = p.bandStart[size_t(band) + 1]; k < end; ++k) {

@@ -2,6 +2,7 @@
 // The software renderer's inner loops: one horizontal run of pixels of one quad. Pixels are
 // premultiplied RGBA packed little-endian (R in the low byte); texture coordinates are 16.16
 // fixed point in texel units with texel centres at whole numbers.
+#include <cstddef>
 #include <cstdint>
 
 namespace eng::swr {
@@ -35,6 +36,9 @@ struct SpanSetup {
     // Whether the wide loop may draw this span (see setWideSpansEnabled).
     bool wide = true;
 };
+
+// Sets count pixels to one value (clearing and opaque fills), several pixels per store.
+void fillPixels(uint32_t* dst, size_t count, uint32_t value);
 
 // Draws one span; advances nothing in s that the caller relies on afterwards.
 void runSpan(SpanKind kind, SpanSetup& s);
