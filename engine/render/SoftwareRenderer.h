@@ -19,6 +19,7 @@ class GLView;
 namespace swr {
 class Workers;
 struct Shape;
+struct VisibleMemo;
 } // namespace swr
 
 class SoftwareRenderer : public Renderer {
@@ -46,6 +47,10 @@ public:
     // hardware thread. Output is the same whatever the count.
     void setThreadCount(int threads);
     int threadCount() const;
+
+    // Textured sprites are trimmed to the part that can show a non-transparent texel (on by
+    // default); the pixels are the same either way, trimming only skips work.
+    void setTrimTransparentMargins(bool on) { trimMargins_ = on; }
 
     void setClearColor(Color4B c) { clearColor_ = c; }
     void clear(Color4B c);
@@ -79,7 +84,7 @@ private:
     // Draws what was recorded; logically const, since readers only see the finished frame.
     void finishFrame() const;
     void dropPending();
-    void prepareQuad(size_t index, swr::Shape* shapes) const;
+    void prepareQuad(size_t index, swr::Shape* shapes, swr::VisibleMemo& memo) const;
     void binShapes(size_t slots, int bands, int bandRows) const;
     void drawBand(int band, int bandRows) const;
 
@@ -89,6 +94,7 @@ private:
     const GLView* followed_ = nullptr;
     Color4B clearColor_{0, 0, 0, 255};
     int threads_ = 0;
+    bool trimMargins_ = true;
     // The recorded frame and the pool; heap-held so const readers can finish the frame.
     std::unique_ptr<Pending> pending_;
 };
