@@ -208,9 +208,9 @@ template <SpanKind K, bool Flat> MT_AVX2 int runPairs(SpanSetup& s) {
     c.f256 = _mm256_set1_epi32(256);
     c.mask8 = _mm256_set1_epi32(0xFF);
     c.order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
-    c.tint = _mm256_setr_epi16(short(s.tr), short(s.tg), short(s.tb), short(s.ta), short(s.tr), short(s.tg),
-                               short(s.tb), short(s.ta), short(s.tr), short(s.tg), short(s.tb), short(s.ta),
-                               short(s.tr), short(s.tg), short(s.tb), short(s.ta));
+    // The tint per channel for every pixel, as one 64-bit pattern: cheaper to make per span.
+    c.tint = _mm256_set1_epi64x(
+        int64_t(uint64_t(s.tr) | uint64_t(s.tg) << 16 | uint64_t(s.tb) << 32 | uint64_t(s.ta) << 48));
     c.alpha = _mm256_set1_epi16(short(s.ta));
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
