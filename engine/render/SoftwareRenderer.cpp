@@ -32,6 +32,11 @@ bool finite(float v) {
     return std::isfinite(v);
 }
 
+bool usable(const Texture2D* t) {
+    return !t || (t->width() > 0 && t->height() > 0 &&
+                  t->pixels().size() >= size_t(t->width()) * size_t(t->height()) * 4);
+}
+
 // value(x, y) = dx * x + dy * y + c, fitted through three vertices.
 struct Plane {
     float dx = 0, dy = 0, c = 0;
@@ -384,9 +389,7 @@ Color4B SoftwareRenderer::pixelAt(int x, int y) const {
 
 void SoftwareRenderer::drawQuads(const Texture2D* texture, const Quad* quads, size_t count) {
     if (!quads || count == 0 || pixels_.empty()) return;
-    if (texture && (texture->width() <= 0 || texture->height() <= 0 ||
-                    texture->pixels().size() < size_t(texture->width()) * size_t(texture->height()) * 4))
-        return;
+    if (!usable(texture)) return;
     Pending& p = *pending_;
     if (texture) const_cast<Texture2D*>(texture)->retain();
     p.batches.push_back(Batch{texture, view_, swr::wideSpansEnabled()});
@@ -446,6 +449,7 @@ void SoftwareRenderer::prepareQuad(size_t index, Shape* shapes, swr::VisibleMemo
     RowRange* rows = &p.rows[2 * index];
     rows[0] = rows[1] = RowRange{};
     Shape* out = shapes + 2 * index;
+    if (!usable(batch.texture)) return; // set up again since it was handed over
 
     const Vertex* src[4] = {&q.bl, &q.br, &q.tr, &q.tl}; // around the outline
     Vert v[4];
