@@ -44,7 +44,7 @@ public:
     void followView(const GLView* view) { followed_ = view; }
 
     // Threads that rasterise a frame, the caller included; 0 (the default) means one per
-    // hardware thread. Output is the same whatever the count.
+    // hardware thread, up to 16. Output is the same whatever the count.
     void setThreadCount(int threads);
     int threadCount() const;
 
