@@ -74,10 +74,13 @@ bool setUpConvex(Shape& sh, RowRange& rows, const Texture2D* texture, const Vert
     RowRange range = rowsBetween(ymin, ymax, height);
     if (trim) {
         float tmin, tmax;
-        if (addEdges(sh, trim, 4, tmin, tmax) == 0) return false;
-        RowRange t = rowsBetween(tmin - 1, tmax + 1, height); // a row more each way, to be safe
-        range.begin = std::max(range.begin, t.begin);
-        range.end = std::min(range.end, t.end);
+        if (addEdges(sh, trim, 4, tmin, tmax) != 0) {
+            RowRange t = rowsBetween(tmin - 1, tmax + 1, height); // a row more each way, to be safe
+            range.begin = std::max(range.begin, t.begin);
+            range.end = std::min(range.end, t.end);
+        } else {
+            sh.edgeCount = sh.outlineEdges; // a sliver of a trim decides nothing: the outline does
+        }
     }
     int rowBegin = range.begin, rowEnd = range.end;
     if (rowBegin >= rowEnd) return false;
