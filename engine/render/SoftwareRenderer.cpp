@@ -252,6 +252,12 @@ void SoftwareRenderer::drawBand(int band, int bandRows) const {
     const Shape* shapes = p.shapes.data();
     for (uint32_t k = p.bandStart[size_t(band)], end = p.bandStart[size_t(band) + 1]; k < end; ++k) {
         uint32_t i = p.bandShapes[k];
+        if (k + 1 < end) {
+            // The next shape is elsewhere in a large array: start fetching it while this one draws.
+            const char* next = reinterpret_cast<const char*>(&shapes[p.bandShapes[k + 1]]);
+            for (size_t line = 0; line < sizeof(Shape); line += 64)
+                __builtin_prefetch(next + line);
+        }
         swr::drawRows(shapes[i], std::max(rows[i].begin, r0), std::min(rows[i].end, r1), pixels, width_);
     }
 }
