@@ -33,6 +33,12 @@ int32_t toFixed(float v) {
 #endif
 }
 
+// ceil for values well inside the int range, without the library's general case.
+int ceilToInt(float x) {
+    int i = int(x);
+    return i + (float(i) < x ? 1 : 0);
+}
+
 // Adds the non-horizontal edges of a convex outline; returns twice its signed area, or 0 when
 // it has none to speak of. The y range goes to ymin, ymax.
 float addEdges(Shape& sh, const Vert* v, int n, float& ymin, float& ymax) {
@@ -148,16 +154,20 @@ void drawRows(const Shape& sh, int rowBegin, int rowEnd, uint32_t* pixels, int w
         float yc = float(row) + 0.5f;
         float xl = -1.0f, xr = float(width) + 1.0f;
         limit(0, sh.outlineEdges, yc, xl, xr);
+        // Edges far outside (or steep enough to overflow) stay within a pixel of the framebuffer.
+        const float far = float(width) + 1.0f;
+        xl = std::min(xl, far), xr = std::max(xr, -1.0f);
         // Pixels whose centre lies in [xl, xr).
-        int xs = std::max(int(std::ceil(xl - 0.5f)), 0);
+        int xs = std::max(ceilToInt(xl - 0.5f), 0);
         // The maps start where the whole outline's span starts, and step from there, so a
         // trimmed span carries the very values the whole one would.
         const int mapStart = xs;
         if (sh.edgeCount > sh.outlineEdges) {
             limit(sh.outlineEdges, sh.edgeCount, yc, xl, xr);
-            xs = std::max(int(std::ceil(xl - 0.5f)), 0);
+            xl = std::min(xl, far), xr = std::max(xr, -1.0f);
+            xs = std::max(ceilToInt(xl - 0.5f), 0);
         }
-        int xe = std::min(int(std::ceil(xr - 0.5f)), width);
+        int xe = std::min(ceilToInt(xr - 0.5f), width);
         if (xs >= xe) continue;
         float xc = float(mapStart) + 0.5f;
         s.dst = pixels + size_t(row) * size_t(width) + size_t(xs);

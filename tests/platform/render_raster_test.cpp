@@ -80,6 +80,8 @@ TEST(Raster, QuadsAreClippedToTheFramebuffer) {
                   box(0, 31, 40, 90, kGreen),
                   box(5, 5, 5, 25, kGreen),
                   box(1e30f, 1e30f, 2e30f, 2e30f, kGreen),
+                  box(1e30f, 5, 2e30f, 25, kGreen), // rows inside, columns far to the right
+                  box(-2e30f, 5, -1e30f, 25, kGreen),
                   box(NAN, 0, 10, 10, kGreen)};
     Texture2D* tex = solid(8, 8, kGreen);
     r.drawQuads(nullptr, off, std::size(off));
