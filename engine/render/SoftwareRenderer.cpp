@@ -32,7 +32,7 @@ bool usable(const Texture2D* t) {
 
 // Work items: quads are set up in chunks, pixels drawn in bands.
 constexpr size_t kQuadsPerChunk = 64;
-constexpr int kMinBandRows = 16, kMaxBandRows = 64;
+constexpr int kMinBandRows = 8, kMaxBandRows = 64;
 // A frame has some 40 bands at most: more threads than this would only wait.
 constexpr int kMaxDefaultThreads = 16;
 
@@ -158,9 +158,10 @@ void SoftwareRenderer::finishFrame() const {
     };
     workers.forEach(int((p.quads.size() + kQuadsPerChunk - 1) / kQuadsPerChunk), prepare);
 
-    // A few bands per thread so a thread that finishes early takes another; not so thin that
-    // scanning the shapes per band starts to cost.
-    int bandRows = std::clamp(height_ / (workers.threads() * 4), kMinBandRows, kMaxBandRows);
+    // About four bands per thread: a thread that finishes early takes another, and the last
+    // round of bands still keeps most threads busy. One thread takes tall bands (cache-sized).
+    int quarterShare = workers.threads() * 4;
+    int bandRows = std::clamp((height_ + quarterShare - 1) / quarterShare, kMinBandRows, kMaxBandRows);
     int bands = (height_ + bandRows - 1) / bandRows;
     binShapes(slots, bands, bandRows);
     auto band = [&](int b) { drawBand(b, bandRows); };
