@@ -1,6 +1,7 @@
 // One frame of the software renderer at 1136 x 640: 200 sprites (128 x 128 art, scaled and
 // turned) and 5,000 note particles of 50 x 50 pixels, tinted and fading, as a busy screen with
-// several fingers down would have them.
+// several fingers down would have them. Each runs with the renderer's threads at one per
+// hardware thread (threads:0), one and two; wall time, since the bands are drawn on workers.
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/render/Texture2D.h"
 
@@ -71,40 +72,41 @@ void draw(SoftwareRenderer& r, const Frame& f) {
     for (const Quad& q : f.sprites)
         r.drawQuads(f.art, &q, 1);
     r.drawQuads(f.note, f.particles.data(), f.particles.size());
+    r.endFrame();
+}
+
+void frames(benchmark::State& state, const Frame& f) {
+    SoftwareRenderer r(1136, 640);
+    r.setThreadCount(int(state.range(0)));
+    for (auto _ : state) {
+        draw(r, f);
+        benchmark::DoNotOptimize(r.framebuffer());
+    }
+    state.counters["threads"] = r.threadCount();
 }
 
 void BM_FrameOfSpritesAndParticles(benchmark::State& state) {
     Frame f;
-    SoftwareRenderer r(1136, 640);
-    // Pixels straight, y down.
-    for (auto _ : state) {
-        draw(r, f);
-        benchmark::DoNotOptimize(r.framebuffer());
-    }
+    frames(state, f);
 }
-BENCHMARK(BM_FrameOfSpritesAndParticles)->Unit(benchmark::kMillisecond);
 
 void BM_SpritesOnly(benchmark::State& state) {
     Frame f;
     f.particles.clear();
-    SoftwareRenderer r(1136, 640);
-    for (auto _ : state) {
-        draw(r, f);
-        benchmark::DoNotOptimize(r.framebuffer());
-    }
+    frames(state, f);
 }
-BENCHMARK(BM_SpritesOnly)->Unit(benchmark::kMillisecond);
 
 void BM_ParticlesOnly(benchmark::State& state) {
     Frame f;
     f.sprites.clear();
-    SoftwareRenderer r(1136, 640);
-    for (auto _ : state) {
-        draw(r, f);
-        benchmark::DoNotOptimize(r.framebuffer());
-    }
+    frames(state, f);
 }
-BENCHMARK(BM_ParticlesOnly)->Unit(benchmark::kMillisecond);
+
+#define MT_FRAME_BENCHMARK(fn)                                                                               \
+    BENCHMARK(fn)->ArgName("threads")->Arg(0)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)
+MT_FRAME_BENCHMARK(BM_FrameOfSpritesAndParticles);
+MT_FRAME_BENCHMARK(BM_SpritesOnly);
+MT_FRAME_BENCHMARK(BM_ParticlesOnly);
 
 } // namespace
 

@@ -31,6 +31,7 @@ struct Voice {
     uint64_t order = 0;        // start order, for choosing the oldest voice
     double pendingFrame = 0.0; // where the mixer will be once it has applied our last Play/Seek
     uint32_t generation = 0;
+    uint32_t playGeneration = 0; // the slot's generation of this voice's Play command
 };
 
 class Player final : public audio::AudioSource {
@@ -153,6 +154,7 @@ public:
         v.volume = clampVolume(volume, 1.0f);
         v.order = ++order_;
         v.generation = ++slotGeneration_[v.slot];
+        v.playGeneration = v.generation;
         slotData_[v.slot] = pcm;
         MixerCommand c;
         c.type = MixerCommand::Type::Play;
@@ -285,7 +287,11 @@ public:
 
     int64_t firstOutputFrame(int id) {
         sync();
-        if (Voice* v = find(id)) return mixer_.slotFirstOutputFrame(v->slot);
+        if (Voice* v = find(id)) {
+            // Until the mixer has taken this voice's Play, the slot still shows its last voice's frame.
+            if (int32_t(mixer_.slotGeneration(v->slot) - v->playGeneration) < 0) return -1;
+            return mixer_.slotFirstOutputFrame(v->slot);
+        }
         for (const auto& [doneId, frame] : finished_)
             if (doneId == id) return frame;
         return -1;

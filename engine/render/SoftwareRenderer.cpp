@@ -1,6 +1,9 @@
 #include "engine/render/SoftwareRenderer.h"
 
+#include "engine/render/SoftwareRendererShapes.h"
 #include "engine/render/SoftwareRendererSpans.h"
+#include "engine/render/SoftwareRendererVisibleBoxes.h"
+#include "engine/render/SoftwareRendererWorkers.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/GLView.h"
 
@@ -8,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 namespace eng {
 
@@ -17,40 +21,50 @@ using namespace swr;
 
 namespace {
 
-uint8_t toByte(float v) {
-    return uint8_t(std::clamp(v, 0.0f, 255.0f) + 0.5f);
-}
-
 bool finite(float v) {
     return std::isfinite(v);
 }
 
-// value(x, y) = dx * x + dy * y + c, fitted through three vertices.
-struct Plane {
-    float dx = 0, dy = 0, c = 0;
-    float at(float x, float y) const { return dx * x + dy * y + c; }
-};
-
-Plane fitPlane(float x0, float y0, float a0, float x1, float y1, float a1, float x2, float y2, float a2,
-               float invDet) {
-    Plane p;
-    p.dx = ((a1 - a0) * (y2 - y0) - (a2 - a0) * (y1 - y0)) * invDet;
-    p.dy = ((a2 - a0) * (x1 - x0) - (a1 - a0) * (x2 - x0)) * invDet;
-    p.c = a0 - p.dx * x0 - p.dy * y0;
-    return p;
+bool usable(const Texture2D* t) {
+    return !t || (t->width() > 0 && t->height() > 0 &&
+                  t->pixels().size() >= size_t(t->width()) * size_t(t->height()) * 4);
 }
 
-// 16.16 fixed point, kept far from int32 overflow whatever the input.
-int32_t toFixed(float v) {
-    return int32_t(std::lrint(std::clamp(v, -30000.0f, 30000.0f) * 65536.0f));
-}
-
-struct Edge {
-    float x0, y0, slope;
-    bool left; // bounds the span from the left (the inside is at larger x)
-};
+// Work items: quads are set up in chunks, pixels drawn in bands.
+constexpr size_t kQuadsPerChunk = 64;
+constexpr int kMinBandRows = 8, kMaxBandRows = 64;
+// A frame has some 40 bands at most: more threads than this would only wait.
+constexpr int kMaxDefaultThreads = 16;
 
 } // namespace
+
+using swr::Shape;
+
+struct SoftwareRenderer::Pending {
+    bool clear = false;
+    uint32_t clearValue = 0;
+    std::vector<Batch> batches;
+    std::vector<Quad> quads;
+    std::vector<uint32_t> quadBatch; // which batch each quad came in
+    // Two slots per quad (a quad may be drawn as two triangles); grown, never shrunk.
+    std::vector<Shape> shapes;
+    std::vector<RowRange> rows;
+    // The shapes each band crosses, in drawing order: band b's are bandShapes[bandStart[b] ..
+    // bandStart[b + 1]).
+    std::vector<uint32_t> bandStart, bandShapes, bandFill;
+    swr::VisibleBoxes visible;
+    std::unique_ptr<swr::Workers> workers;
+};
+
+SoftwareRenderer::SoftwareRenderer() : pending_(std::make_unique<Pending>()) {}
+
+SoftwareRenderer::SoftwareRenderer(int width, int height) : SoftwareRenderer() {
+    resize(width, height);
+}
+
+SoftwareRenderer::~SoftwareRenderer() {
+    dropPending();
+}
 
 void SoftwareRenderer::resize(int width, int height) {
     width = std::max(width, 0);
@@ -64,9 +78,11 @@ void SoftwareRenderer::resize(int width, int height) {
 }
 
 void SoftwareRenderer::clear(Color4B c) {
+    // Whatever was pending would be painted over: the frame starts again from this colour.
+    dropPending();
     float a = c.a / 255.0f;
-    uint32_t packed = pack(toByte(c.r * a), toByte(c.g * a), toByte(c.b * a), c.a);
-    std::fill(pixels_.begin(), pixels_.end(), packed);
+    pending_->clear = true;
+    pending_->clearValue = pack(toByte(c.r * a), toByte(c.g * a), toByte(c.b * a), c.a);
 }
 
 void SoftwareRenderer::beginFrame() {
@@ -79,30 +95,98 @@ void SoftwareRenderer::beginFrame() {
     clear(clearColor_);
 }
 
+void SoftwareRenderer::setThreadCount(int threads) {
+    threads = std::max(threads, 0);
+    if (threads == threads_) return;
+    threads_ = threads;
+    pending_->workers.reset(); // made again, at the new size, by the next frame
+}
+
+int SoftwareRenderer::threadCount() const {
+    if (threads_ > 0) return threads_;
+    return std::clamp(int(std::thread::hardware_concurrency()), 1, kMaxDefaultThreads);
+}
+
 Color4B SoftwareRenderer::pixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color4B{0, 0, 0, 0};
+    finishFrame();
     uint32_t p = pixels_[size_t(y) * size_t(width_) + size_t(x)];
     return Color4B{uint8_t(p), uint8_t(p >> 8), uint8_t(p >> 16), uint8_t(p >> 24)};
 }
 
 void SoftwareRenderer::drawQuads(const Texture2D* texture, const Quad* quads, size_t count) {
-    if (!quads || pixels_.empty()) return;
-    if (texture && (texture->width() <= 0 || texture->height() <= 0 ||
-                    texture->pixels().size() < size_t(texture->width()) * size_t(texture->height()) * 4))
-        return;
-    for (size_t i = 0; i < count; ++i)
-        drawQuad(texture, quads[i]);
+    if (!quads || count == 0 || pixels_.empty()) return;
+    if (!usable(texture)) return;
+    Pending& p = *pending_;
+    if (texture) const_cast<Texture2D*>(texture)->retain();
+    p.batches.push_back(Batch{texture, view_, swr::wideSpansEnabled()});
+    p.quads.insert(p.quads.end(), quads, quads + count);
+    p.quadBatch.insert(p.quadBatch.end(), count, uint32_t(p.batches.size() - 1));
 }
 
-void SoftwareRenderer::drawQuad(const Texture2D* texture, const Quad& q) {
+void SoftwareRenderer::dropPending() {
+    Pending& p = *pending_;
+    for (const Batch& b : p.batches)
+        if (b.texture) const_cast<Texture2D*>(b.texture)->release();
+    p.batches.clear();
+    p.quads.clear();
+    p.quadBatch.clear();
+    p.clear = false;
+}
+
+void SoftwareRenderer::finishFrame() const {
+    Pending& p = *pending_;
+    if (!p.clear && p.quads.empty()) return;
+    if (pixels_.empty()) {
+        const_cast<SoftwareRenderer*>(this)->dropPending();
+        return;
+    }
+    if (!p.workers) p.workers = std::make_unique<swr::Workers>(threadCount());
+    swr::Workers& workers = *p.workers;
+
+    size_t slots = p.quads.size() * 2;
+    if (p.shapes.size() < slots) {
+        p.shapes.resize(slots);
+        p.rows.resize(slots);
+    }
+    Shape* shapes = p.shapes.data();
+    auto prepare = [&](int chunk) {
+        swr::VisibleMemo memo;
+        size_t end = std::min(p.quads.size(), size_t(chunk + 1) * kQuadsPerChunk);
+        for (size_t i = size_t(chunk) * kQuadsPerChunk; i < end; ++i)
+            prepareQuad(i, shapes, memo);
+    };
+    workers.forEach(int((p.quads.size() + kQuadsPerChunk - 1) / kQuadsPerChunk), prepare);
+
+    // About four bands per thread: a thread that finishes early takes another, and the last
+    // round of bands still keeps most threads busy. One thread takes tall bands (cache-sized).
+    int quarterShare = workers.threads() * 4;
+    int bandRows = std::clamp((height_ + quarterShare - 1) / quarterShare, kMinBandRows, kMaxBandRows);
+    int bands = (height_ + bandRows - 1) / bandRows;
+    binShapes(slots, bands, bandRows);
+    auto band = [&](int b) { drawBand(b, bandRows); };
+    workers.forEach(bands, band);
+
+    const_cast<SoftwareRenderer*>(this)->dropPending();
+}
+
+void SoftwareRenderer::prepareQuad(size_t index, Shape* shapes, swr::VisibleMemo& memo) const {
+    Pending& p = *pending_;
+    const Quad& q = p.quads[index];
+    const Batch& batch = p.batches[p.quadBatch[index]];
+    RowRange* rows = &p.rows[2 * index];
+    rows[0] = rows[1] = RowRange{};
+    Shape* out = shapes + 2 * index;
+    if (!usable(batch.texture)) return; // set up again since it was handed over
+
     const Vertex* src[4] = {&q.bl, &q.br, &q.tr, &q.tl}; // around the outline
     Vert v[4];
     for (int i = 0; i < 4; ++i) {
-        Vec2 p = view_.apply(src[i]->pos);
+        Vec2 pt = batch.view.apply(src[i]->pos);
         const Color4B& c = src[i]->color;
         float a = c.a / 255.0f;
-        v[i] = Vert{p.x, p.y, src[i]->uv.x, src[i]->uv.y, c.r * a, c.g * a, c.b * a, float(c.a)};
-        if (!finite(p.x) || !finite(p.y) || !finite(v[i].u) || !finite(v[i].v)) return;
+        v[i] = Vert{pt.x, pt.y, src[i]->uv.x, src[i]->uv.y, c.r * a, c.g * a, c.b * a, float(c.a)};
+        if (!finite(pt.x) || !finite(pt.y) || !finite(v[i].u) || !finite(v[i].v)) return;
     }
     if (q.bl.color.a == 0 && q.br.color.a == 0 && q.tl.color.a == 0 && q.tr.color.a == 0) return;
 
@@ -114,114 +198,68 @@ void SoftwareRenderer::drawQuad(const Texture2D* texture, const Quad& q) {
         std::fabs(bl.x + tr.x - br.x - tl.x) < 0.01f && std::fabs(bl.y + tr.y - br.y - tl.y) < 0.01f &&
         std::fabs(bl.u + tr.u - br.u - tl.u) < 1e-5f && std::fabs(bl.v + tr.v - br.v - tl.v) < 1e-5f;
     if (parallelogram && uniform) {
-        fillConvex(texture, v, 4, true);
+        Vert trimmed[4];
+        const Vert* trim = nullptr;
+        if (batch.texture && trimMargins_) {
+            swr::Trim t = swr::trimToVisible(v, *batch.texture, p.visible, memo, trimmed);
+            if (t == swr::Trim::Nothing) return;
+            if (t == swr::Trim::Part) trim = trimmed;
+        }
+        if (swr::setUpConvex(out[0], rows[0], batch.texture, v, 4, true, height_, trim))
+            out[0].base.wide = batch.wide;
         return;
     }
     Vert a[3] = {bl, br, tl};
     Vert b[3] = {br, tr, tl};
-    fillConvex(texture, a, 3, uniform);
-    fillConvex(texture, b, 3, uniform);
+    if (swr::setUpConvex(out[0], rows[0], batch.texture, a, 3, uniform, height_))
+        out[0].base.wide = batch.wide;
+    if (swr::setUpConvex(out[1], rows[1], batch.texture, b, 3, uniform, height_))
+        out[1].base.wide = batch.wide;
 }
 
-void SoftwareRenderer::fillConvex(const Texture2D* texture, const Vert* v, int n, bool uniformColor) {
-    float area2 = 0;
-    for (int i = 0; i < n; ++i) {
-        const Vert &p = v[i], &q = v[(i + 1) % n];
-        area2 += p.x * q.y - q.x * p.y;
+void SoftwareRenderer::binShapes(size_t slots, int bands, int bandRows) const {
+    // Counted first, then placed: the lists keep the drawing order and need no reallocation once
+    // the frame's size is reached.
+    Pending& p = *pending_;
+    p.bandStart.assign(size_t(bands) + 1, 0);
+    size_t total = 0;
+    for (size_t i = 0; i < slots; ++i) {
+        const RowRange& r = p.rows[i];
+        if (r.begin >= r.end) continue;
+        for (int b = r.begin / bandRows, last = (r.end - 1) / bandRows; b <= last; ++b)
+            ++p.bandStart[size_t(b) + 1];
+        total += size_t((r.end - 1) / bandRows - r.begin / bandRows + 1);
     }
-    if (std::fabs(area2) < 1e-6f) return;
-
-    Edge edges[4];
-    int edgeCount = 0;
-    float ymin = v[0].y, ymax = v[0].y;
-    for (int i = 0; i < n; ++i) {
-        const Vert &p = v[i], &q = v[(i + 1) % n];
-        ymin = std::min(ymin, p.y);
-        ymax = std::max(ymax, p.y);
-        if (p.y == q.y) continue; // horizontal edges are the row range's own limits
-        // Endpoints in a fixed order, so two triangles sharing this edge get identical spans.
-        const Vert& lo = p.y < q.y ? p : q;
-        const Vert& hi = p.y < q.y ? q : p;
-        edges[edgeCount++] = Edge{lo.x, lo.y, (hi.x - lo.x) / (hi.y - lo.y), (q.y - p.y) * area2 < 0};
+    for (int b = 0; b < bands; ++b)
+        p.bandStart[size_t(b) + 1] += p.bandStart[size_t(b)];
+    if (p.bandShapes.size() < total) p.bandShapes.resize(total);
+    std::vector<uint32_t>& fill = p.bandFill;
+    fill.assign(p.bandStart.begin(), p.bandStart.end() - 1);
+    for (size_t i = 0; i < slots; ++i) {
+        const RowRange& r = p.rows[i];
+        if (r.begin >= r.end) continue;
+        for (int b = r.begin / bandRows, last = (r.end - 1) / bandRows; b <= last; ++b)
+            p.bandShapes[fill[size_t(b)]++] = uint32_t(i);
     }
+}
 
-    // Pixel rows whose centre lies in [ymin, ymax).
-    int rowBegin = int(std::ceil(std::clamp(ymin, -1.0f, float(height_) + 1) - 0.5f));
-    int rowEnd = int(std::ceil(std::clamp(ymax, -1.0f, float(height_) + 1) - 0.5f));
-    rowBegin = std::max(rowBegin, 0);
-    rowEnd = std::min(rowEnd, height_);
-    if (rowBegin >= rowEnd) return;
-
-    const Vert &p0 = v[0], &p1 = v[1], &p2 = v[n - 1];
-    float det = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
-    if (std::fabs(det) < 1e-9f) return;
-    float invDet = 1.0f / det;
-    auto plane = [&](float Vert::*field, float scale, float bias) {
-        return fitPlane(p0.x, p0.y, p0.*field * scale + bias, p1.x, p1.y, p1.*field * scale + bias, p2.x,
-                        p2.y, p2.*field * scale + bias, invDet);
-    };
-
-    SpanSetup s;
-    Plane pu, pv;
-    if (texture) {
-        s.texels = texture->pixels().data();
-        s.texWidth = texture->width();
-        s.texHeight = texture->height();
-        // Texel centres sit at half-integers: a 1:1 quad at whole pixels copies texels exactly.
-        pu = plane(&Vert::u, float(s.texWidth), -0.5f);
-        pv = plane(&Vert::v, float(s.texHeight), -0.5f);
-        s.du = toFixed(pu.dx);
-        s.dv = toFixed(pv.dx);
-    }
-    Plane pc[4];
-    SpanKind kind;
-    if (uniformColor) {
-        s.tint = pack(toByte(p0.r), toByte(p0.g), toByte(p0.b), toByte(p0.a));
-        uint32_t r = s.tint & 0xFF, g = (s.tint >> 8) & 0xFF, b = (s.tint >> 16) & 0xFF, a = s.tint >> 24;
-        s.tr = r, s.tg = g, s.tb = b, s.ta = a;
-        if (!texture)
-            kind = a == 255 ? SpanKind::SolidOpaque : SpanKind::SolidBlend;
-        else if (s.tint == 0xFFFFFFFFu)
-            kind = SpanKind::Texture;
-        else if (r == a && g == a && b == a)
-            kind = SpanKind::TextureAlpha;
-        else
-            kind = SpanKind::TextureTint;
-    } else {
-        pc[0] = plane(&Vert::r, 1, 0);
-        pc[1] = plane(&Vert::g, 1, 0);
-        pc[2] = plane(&Vert::b, 1, 0);
-        pc[3] = plane(&Vert::a, 1, 0);
-        for (int i = 0; i < 4; ++i)
-            s.dc[i] = toFixed(pc[i].dx);
-        kind = texture ? SpanKind::TextureVarying : SpanKind::SolidVarying;
-    }
-
-    for (int row = rowBegin; row < rowEnd; ++row) {
-        float yc = float(row) + 0.5f;
-        float xl = -1.0f, xr = float(width_) + 1.0f;
-        for (int e = 0; e < edgeCount; ++e) {
-            float x = edges[e].x0 + (yc - edges[e].y0) * edges[e].slope;
-            if (edges[e].left)
-                xl = std::max(xl, x);
-            else
-                xr = std::min(xr, x);
+void SoftwareRenderer::drawBand(int band, int bandRows) const {
+    const Pending& p = *pending_;
+    int r0 = band * bandRows, r1 = std::min(height_, r0 + bandRows);
+    uint32_t* pixels = pixels_.data();
+    if (p.clear)
+        fillPixels(pixels + size_t(r0) * size_t(width_), size_t(r1 - r0) * size_t(width_), p.clearValue);
+    const RowRange* rows = p.rows.data();
+    const Shape* shapes = p.shapes.data();
+    for (uint32_t k = p.bandStart[size_t(band)], end = p.bandStart[size_t(band) + 1]; k < end; ++k) {
+        uint32_t i = p.bandShapes[k];
+        if (k + 1 < end) {
+            // The next shape is elsewhere in a large array: start fetching it while this one draws.
+            const char* next = reinterpret_cast<const char*>(&shapes[p.bandShapes[k + 1]]);
+            for (size_t line = 0; line < sizeof(Shape); line += 64)
+                __builtin_prefetch(next + line);
         }
-        // Pixels whose centre lies in [xl, xr).
-        int xs = std::max(int(std::ceil(xl - 0.5f)), 0);
-        int xe = std::min(int(std::ceil(xr - 0.5f)), width_);
-        if (xs >= xe) continue;
-        float xc = float(xs) + 0.5f;
-        s.dst = pixels_.data() + size_t(row) * size_t(width_) + size_t(xs);
-        s.count = xe - xs;
-        if (texture) {
-            s.u = toFixed(pu.at(xc, yc));
-            s.v = toFixed(pv.at(xc, yc));
-        }
-        if (!uniformColor)
-            for (int i = 0; i < 4; ++i)
-                s.c[i] = toFixed(pc[i].at(xc, yc));
-        runSpan(kind, s);
+        swr::drawRows(shapes[i], std::max(rows[i].begin, r0), std::min(rows[i].end, r1), pixels, width_);
     }
 }
 

@@ -3,10 +3,12 @@
 // it, headless runs save it as PNG. Quads are mapped from design space to pixels through the
 // view transform, filled with a top-left rule at pixel centres, sampled bilinearly (clamped to
 // the texture's edges), tinted by their vertex colours and blended premultiplied "over".
+// Rasterising waits for the end of the frame and then runs in bands on a few threads.
 #include "engine/math/Geometry.h"
 #include "engine/render/Renderer.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,31 +16,56 @@ namespace eng {
 
 class GLView;
 
+namespace swr {
+class Workers;
+struct Shape;
+struct VisibleMemo;
+} // namespace swr
+
 class SoftwareRenderer : public Renderer {
 public:
-    SoftwareRenderer() = default;
-    SoftwareRenderer(int width, int height) { resize(width, height); }
+    SoftwareRenderer();
+    SoftwareRenderer(int width, int height);
+    ~SoftwareRenderer() override;
+    SoftwareRenderer(const SoftwareRenderer&) = delete;
+    SoftwareRenderer& operator=(const SoftwareRenderer&) = delete;
 
     // Reallocates only when the size changes; contents are cleared.
     void resize(int width, int height);
     int width() const { return width_; }
     int height() const { return height_; }
 
-    // Design space to framebuffer pixels (origin top-left, y down).
+    // Design space to framebuffer pixels (origin top-left, y down). Quads take the transform in
+    // force when they are handed to drawQuads.
     void setViewTransform(const AffineTransform& t) { view_ = t; }
     const AffineTransform& viewTransform() const { return view_; }
     // Follows a view: every beginFrame() takes its frame size and fitting. Not retained; pass null
     // before the view goes away.
     void followView(const GLView* view) { followed_ = view; }
 
+    // Threads that rasterise a frame, the caller included; 0 (the default) means one per
+    // hardware thread, up to 16. Output is the same whatever the count.
+    void setThreadCount(int threads);
+    int threadCount() const;
+
+    // Textured sprites are trimmed to the part that can show a non-transparent texel (on by
+    // default); the pixels are the same either way, trimming only skips work.
+    void setTrimTransparentMargins(bool on) { trimMargins_ = on; }
+
     void setClearColor(Color4B c) { clearColor_ = c; }
     void clear(Color4B c);
 
+    // A frame is recorded from beginFrame() and drawn at endFrame(), in horizontal bands spread
+    // over the threads. Anything that reads pixels first finishes a frame still pending.
     void beginFrame() override;
     void drawQuads(const Texture2D* texture, const Quad* quads, size_t count) override;
+    void endFrame() override { finishFrame(); }
 
     // Premultiplied RGBA, 4 bytes per pixel in memory order R, G, B, A, rows top to bottom.
-    const uint8_t* framebuffer() const { return reinterpret_cast<const uint8_t*>(pixels_.data()); }
+    const uint8_t* framebuffer() const {
+        finishFrame();
+        return reinterpret_cast<const uint8_t*>(pixels_.data());
+    }
     size_t pitch() const { return size_t(width_) * 4; }
     // One pixel (premultiplied); transparent black outside the framebuffer.
     Color4B pixelAt(int x, int y) const;
@@ -47,18 +74,29 @@ public:
     bool savePNG(const std::string& path, std::string* error = nullptr) const;
 
 private:
-    struct Vert {
-        float x, y, u, v;
-        float r, g, b, a; // premultiplied, 0..255
+    struct Batch {
+        const Texture2D* texture; // retained until the frame is drawn
+        AffineTransform view;
+        bool wide;
     };
-    void drawQuad(const Texture2D* texture, const Quad& q);
-    void fillConvex(const Texture2D* texture, const Vert* verts, int count, bool uniformColor);
+    struct Pending;
+
+    // Draws what was recorded; logically const, since readers only see the finished frame.
+    void finishFrame() const;
+    void dropPending();
+    void prepareQuad(size_t index, swr::Shape* shapes, swr::VisibleMemo& memo) const;
+    void binShapes(size_t slots, int bands, int bandRows) const;
+    void drawBand(int band, int bandRows) const;
 
     int width_ = 0, height_ = 0;
-    std::vector<uint32_t> pixels_;
+    mutable std::vector<uint32_t> pixels_;
     AffineTransform view_;
     const GLView* followed_ = nullptr;
     Color4B clearColor_{0, 0, 0, 255};
+    int threads_ = 0;
+    bool trimMargins_ = true;
+    // The recorded frame and the pool; heap-held so const readers can finish the frame.
+    std::unique_ptr<Pending> pending_;
 };
 
 } // namespace eng

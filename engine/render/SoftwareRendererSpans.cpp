@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace eng::swr {
 
 namespace {
@@ -142,11 +146,25 @@ void solidVarying(SpanSetup& s) {
 
 } // namespace
 
+void fillPixels(uint32_t* dst, size_t count, uint32_t value) {
+#if defined(__SSE2__)
+    // The compiler leaves std::fill of words one store at a time at this optimisation level.
+    const __m128i four = _mm_set1_epi32(int32_t(value));
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), four);
+    for (; i < count; ++i)
+        dst[i] = value;
+#else
+    std::fill(dst, dst + count, value);
+#endif
+}
+
 void runSpan(SpanKind kind, SpanSetup& s) {
     if (s.count <= 0) return;
     switch (kind) {
     case SpanKind::SolidOpaque:
-        std::fill(s.dst, s.dst + s.count, s.tint);
+        fillPixels(s.dst, size_t(s.count), s.tint);
         break;
     case SpanKind::SolidBlend: {
         uint32_t inv = 255 - (s.tint >> 24);

@@ -2,6 +2,7 @@
 // The software renderer's inner loops: one horizontal run of pixels of one quad. Pixels are
 // premultiplied RGBA packed little-endian (R in the low byte); texture coordinates are 16.16
 // fixed point in texel units with texel centres at whole numbers.
+#include <cstddef>
 #include <cstdint>
 
 namespace eng::swr {
@@ -32,14 +33,21 @@ struct SpanSetup {
     uint32_t tr = 255, tg = 255, tb = 255, ta = 255;
     // interpolated colour, premultiplied 0..255 in 16.16
     int32_t c[4] = {}, dc[4] = {};
+    // Whether the wide loop may draw this span (see setWideSpansEnabled).
+    bool wide = true;
 };
+
+// Sets count pixels to one value (clearing and opaque fills), several pixels per store.
+void fillPixels(uint32_t* dst, size_t count, uint32_t value);
 
 // Draws one span; advances nothing in s that the caller relies on afterwards.
 void runSpan(SpanKind kind, SpanSetup& s);
-// The wide (SIMD) loop where the processor has one: draws a leading part of the span and
-// returns how many pixels it drew (0 when it cannot help).
+// The wide (SIMD) loop where the processor has one: draws a leading part of the span (usually
+// all of it) and returns how many pixels it drew (0 when it cannot help).
 int runSpanWide(SpanKind kind, SpanSetup& s);
-// On by default; tests switch it off to compare the wide loop with the portable one.
+// On by default; tests switch it off to compare the wide loop with the portable one. The
+// renderer reads it when quads are handed over, so a frame drawn later still honours it.
 void setWideSpansEnabled(bool enabled);
+bool wideSpansEnabled();
 
 } // namespace eng::swr

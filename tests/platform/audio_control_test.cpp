@@ -226,3 +226,23 @@ TEST_F(ControlTest, MissingOrBrokenFilesFailCleanlyAndTheCacheServesPreloadedOne
 }
 
 } // namespace
+
+// A new voice often lands in the slot its finished predecessor used: until the mixer has taken
+// it, it has no first output frame of its own.
+TEST_F(ControlTest, FirstOutputFrameIsUnknownUntilTheVoiceIsMixed) {
+    int first = AudioEngine::play2d("sine48.ogg");
+    render(kFrame);
+    const int64_t firstStart = AudioEngine::firstOutputFrame(first);
+    ASSERT_GE(firstStart, 0);
+    renderSeconds(1.0); // finished and its slot given back
+    for (int i = 0; i < 3; ++i) {
+        int id = AudioEngine::play2d("sine48.ogg");
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(AudioEngine::firstOutputFrame(id), -1) << "not mixed yet";
+        const size_t start = now();
+        render(kFrame);
+        EXPECT_EQ(AudioEngine::firstOutputFrame(id), int64_t(start));
+        renderSeconds(1.0);
+    }
+    EXPECT_EQ(AudioEngine::firstOutputFrame(first), firstStart) << "finished voices keep theirs";
+}

@@ -10,6 +10,7 @@
 #include "engine/render/SoftwareRendererSpans.h"
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 using namespace eng;
@@ -79,6 +80,8 @@ TEST(Raster, QuadsAreClippedToTheFramebuffer) {
                   box(0, 31, 40, 90, kGreen),
                   box(5, 5, 5, 25, kGreen),
                   box(1e30f, 1e30f, 2e30f, 2e30f, kGreen),
+                  box(1e30f, 5, 2e30f, 25, kGreen), // rows inside, columns far to the right
+                  box(-2e30f, 5, -1e30f, 25, kGreen),
                   box(NAN, 0, 10, 10, kGreen)};
     Texture2D* tex = solid(8, 8, kGreen);
     r.drawQuads(nullptr, off, std::size(off));
@@ -209,6 +212,80 @@ TEST(Raster, WideAndPortableLoopsDrawTheSamePixels) {
     for (size_t i = 0; i < wide.size(); ++i)
         differing += wide[i] != portable[i];
     EXPECT_EQ(differing, 0u);
+    AutoreleasePool::instance().drain();
+}
+
+} // namespace
+
+namespace {
+
+// Trimming sprites to their visible texels skips work only: turned, scaled, flipped and
+// sheet-like quads of textures with transparent margins come out the same without it.
+TEST(Raster, TrimmingTransparentMarginsChangesNoPixel) {
+    std::mt19937 rng(11);
+    // Visible texels only in columns 7..34 and rows 4..20, with holes; and one texture with none.
+    std::vector<uint8_t> px(40 * 30 * 4, 0);
+    for (int y = 4; y <= 20; ++y)
+        for (int x = 7; x <= 34; ++x) {
+            if (rng() % 5 == 0) continue;
+            uint8_t a = uint8_t(1 + rng() % 255);
+            uint8_t* t = &px[(size_t(y) * 40 + size_t(x)) * 4];
+            t[0] = uint8_t(rng() % (a + 1)), t[1] = uint8_t(rng() % (a + 1)), t[2] = uint8_t(rng() % (a + 1));
+            t[3] = a;
+        }
+    Texture2D* margins = Texture2D::createWithPixels(40, 30, px);
+    Texture2D* empty = Texture2D::createWithPixels(40, 30, std::vector<uint8_t>(40 * 30 * 4, 0));
+    // A visible box that touches the texture's edges, where clamping reads past them.
+    std::vector<uint8_t> edge(12 * 12 * 4, 0);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 12; ++x)
+            edge[(size_t(y) * 12 + size_t(x)) * 4 + 3] = edge[(size_t(y) * 12 + size_t(x)) * 4] = 200;
+    Texture2D* touching = Texture2D::createWithPixels(12, 12, edge);
+
+    struct Draw {
+        Texture2D* texture;
+        Quad quad;
+    };
+    std::vector<Draw> draws;
+    std::uniform_real_distribution<float> pos(-30, 230), size(4, 160), turn(0, 6.3f), unit(0, 1);
+    for (int i = 0; i < 240; ++i) {
+        float cx = pos(rng), cy = pos(rng), w = size(rng), h = size(rng), t = i % 4 == 0 ? 0 : turn(rng);
+        float cs = std::cos(t), sn = std::sin(t);
+        auto at = [&](float x, float y) { return Vec2(cx + x * cs - y * sn, cy + x * sn + y * cs); };
+        // A frame of a sheet (part of the texture), sometimes flipped, sometimes stored turned.
+        float u0 = i % 3 == 0 ? -0.05f : unit(rng) * 0.4f, u1 = i % 3 == 0 ? 1.05f : 0.6f + unit(rng) * 0.4f;
+        float v0 = i % 3 == 0 ? 0.0f : unit(rng) * 0.4f, v1 = i % 3 == 0 ? 1.0f : 0.6f + unit(rng) * 0.4f;
+        if (i % 5 == 1) std::swap(u0, u1);
+        Color4B tint = i % 2 ? Color4B::WHITE : Color4B{uint8_t(rng()), 255, uint8_t(rng()), uint8_t(rng())};
+        Quad q;
+        q.bl = {at(-w / 2, -h / 2), {u0, v1}, tint};
+        q.br = {at(w / 2, -h / 2), {u1, v1}, tint};
+        q.tl = {at(-w / 2, h / 2), {u0, v0}, tint};
+        q.tr = {at(w / 2, h / 2), {u1, v0}, tint};
+        if (i % 7 == 3) { // stored turned: u runs up the quad, v across it
+            q.bl.uv = {u0, v0}, q.br.uv = {u0, v1}, q.tl.uv = {u1, v0}, q.tr.uv = {u1, v1};
+        }
+        draws.push_back({i % 11 == 5 ? empty : i % 6 == 2 ? touching : margins, q});
+    }
+    auto draw = [&](bool trim) {
+        SoftwareRenderer r(200, 160);
+        r.setTrimTransparentMargins(trim);
+        r.setClearColor(Color4B{20, 90, 160, 255});
+        r.beginFrame();
+        for (const Draw& d : draws)
+            r.drawQuads(d.texture, &d.quad, 1);
+        r.endFrame();
+        return std::vector<uint8_t>(r.framebuffer(), r.framebuffer() + r.pitch() * size_t(r.height()));
+    };
+    std::vector<uint8_t> trimmed = draw(true), whole = draw(false);
+    ASSERT_EQ(trimmed.size(), whole.size());
+    size_t differing = 0, drawn = 0;
+    for (size_t i = 0; i < whole.size(); i += 4) {
+        differing += std::memcmp(&trimmed[i], &whole[i], 4) != 0;
+        drawn += whole[i] != 20 || whole[i + 1] != 90 || whole[i + 2] != 160;
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(drawn, 5000u) << "the quads must cover a good part of the frame";
     AutoreleasePool::instance().drain();
 }
 

@@ -1,0 +1,114 @@
+#pragma once
+// The real toy on its real content for the benchmarks: resources from the build tree, the engine
+// services, the four sheets and the note images loaded as the loading scene loads them, the
+// application object fitted to a 1136 x 640 window, and the xylophone scene running on the
+// director with a software renderer of that size.
+#include "app/AppShell.h"
+#include "app/LoadingScene.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/io/FileUtils.h"
+#include "engine/platform/EngineServices.h"
+#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/GLView.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Sprite.h"
+#include "instruments/XyloScene.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace benchrig {
+
+constexpr int kWidth = 1136, kHeight = 640;
+constexpr float kFrame = 1.0f / 60.0f;
+
+class ToyRig {
+public:
+    ToyRig() {
+        std::string resources = std::string(MT_BINARY_DIR) + "/resources";
+        if (!std::filesystem::is_directory(resources + "/res"))
+            throw std::runtime_error("no content at " + resources + ": build the project first");
+        // Settings go to a scratch folder, never into the user's own.
+        char pattern[] = "/tmp/mt-bench-XXXXXX";
+        if (!mkdtemp(pattern)) throw std::runtime_error("cannot make a scratch folder");
+        scratch_ = pattern;
+        eng::FileUtils& files = eng::FileUtils::getInstance();
+        files.setWritablePath(scratch_ + "/");
+        files.setResourceRoot(resources);
+        files.addSearchPath("res");
+        files.addSearchPath("sounds_ogg");
+        eng::installEngineServices();
+        for (const std::string& sheet : LoadingScene::sheetNames())
+            eng::SpriteFrameCache::instance().addSpriteFramesWithFile(sheet);
+        for (const std::string& image : LoadingScene::noteImageNames())
+            eng::TextureCache::instance().addImage(image);
+
+        AppShell::Fitting fit = AppShell::computeFitting(float(kWidth), float(kHeight), 1.0f);
+        app_.horizontalMargin = fit.horizontalMargin;
+        app_.verticalMargin = fit.verticalMargin;
+        app_.fitScale = fit.fitScale;
+
+        eng::Director* director = eng::Director::getInstance();
+        director->reset();
+        view_ = eng::GLView::createWithFrameSize("Music", eng::Size(float(kWidth), float(kHeight)));
+        view_->setDesignResolutionSize(960, 640, eng::ResolutionPolicy::NO_BORDER);
+        director->setOpenGLView(view_);
+        renderer_.followView(view_);
+        director->setRenderer(&renderer_);
+
+        eng::Scene* scene = XyloScene::createScene();
+        if (!scene) throw std::runtime_error("the xylophone scene did not set up");
+        for (eng::Node* n : scene->getChildren())
+            if (auto* x = dynamic_cast<XyloScene*>(n)) xylo_ = x;
+        if (!xylo_) throw std::runtime_error("no xylophone layer in its scene");
+        director->runWithScene(scene);
+        director->mainLoop(kFrame); // enters the scene
+
+        // Bar centres in design space, left to right.
+        for (eng::Sprite* bar : *xylo_->getKeySprites())
+            bars_.push_back(bar->getParent()->convertToWorldSpace(bar->getPosition()));
+        std::sort(bars_.begin(), bars_.end(), [](eng::Vec2 a, eng::Vec2 b) { return a.x < b.x; });
+    }
+
+    ~ToyRig() {
+        eng::Director* director = eng::Director::getInstance();
+        director->setRenderer(nullptr);
+        renderer_.followView(nullptr);
+        director->reset();
+        director->setOpenGLView(nullptr);
+        eng::AudioEngine::end();
+        std::error_code ignored;
+        std::filesystem::remove_all(scratch_, ignored);
+    }
+
+    eng::SoftwareRenderer& renderer() { return renderer_; }
+    XyloScene& xylo() { return *xylo_; }
+    const std::vector<eng::Vec2>& bars() const { return bars_; }
+
+    // A point on the row of bars: 0 is the first bar's centre, 1 the last one's; y follows the
+    // bars' centres between them.
+    eng::Vec2 alongBars(float t) const {
+        t = std::clamp(t, 0.0f, 1.0f) * float(bars_.size() - 1);
+        size_t i = std::min(size_t(t), bars_.size() - 2);
+        float f = t - float(i);
+        return bars_[i] + (bars_[i + 1] - bars_[i]) * f;
+    }
+
+private:
+    AppShell app_; // the application object the screens read their fitting from
+    std::string scratch_;
+    eng::GLView* view_ = nullptr;
+    eng::SoftwareRenderer renderer_;
+    XyloScene* xylo_ = nullptr;
+    std::vector<eng::Vec2> bars_;
+};
+
+} // namespace benchrig
