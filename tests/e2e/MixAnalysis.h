@@ -3,6 +3,8 @@
 // a stretch of sound adds (peaks of the spectrum that were not there just before).
 #include "engine/audio/WavFile.h"
 
+#include "tools/sounds/SoundAnalysis.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -56,29 +58,7 @@ inline std::vector<double> onsetTimes(const std::vector<float>& mono, int sample
 }
 
 namespace detail {
-inline void fft(std::vector<std::complex<double>>& a) {
-    const size_t n = a.size();
-    for (size_t i = 1, j = 0; i < n; ++i) {
-        size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j) std::swap(a[i], a[j]);
-    }
-    for (size_t len = 2; len <= n; len <<= 1) {
-        double angle = -2 * std::numbers::pi / double(len);
-        std::complex<double> step(std::cos(angle), std::sin(angle));
-        for (size_t i = 0; i < n; i += len) {
-            std::complex<double> w(1);
-            for (size_t k = 0; k < len / 2; ++k) {
-                std::complex<double> u = a[i + k], v = a[i + k + len / 2] * w;
-                a[i + k] = u + v;
-                a[i + k + len / 2] = u - v;
-                w *= step;
-            }
-        }
-    }
-}
+using sounds::fft; // the sound tools' own radix-2 FFT
 
 // Magnitudes of a Hann-windowed stretch [start, start + length), zero-padded to size.
 inline std::vector<double> magnitudes(const std::vector<float>& mono, long start, size_t length,
