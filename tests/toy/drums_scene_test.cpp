@@ -165,7 +165,7 @@ TEST_F(DrumsTest, PupilsSitEightFromRestTowardsTheFingerAndStayWhenItLifts) {
     EXPECT_EQ(left->getPosition(), leftRest);
     EXPECT_EQ(right->getPosition(), rightRest);
 
-    press(1, {40, 600});
+    press(1, {900, 450});               // off the drums and below the menu
     slide(1, drawnAt(drums, leftRest)); // right over the left pupil's rest: a zero vector
     EXPECT_NEAR(left->getPositionX(), leftRest.x + 8, 1e-3) << "a zero vector points to the right";
     EXPECT_NEAR(left->getPositionY(), leftRest.y, 1e-3);
@@ -186,5 +186,6 @@ TEST_F(DrumsTest, PupilsSitEightFromRestTowardsTheFingerAndStayWhenItLifts) {
     Vec2 kept = left->getPosition();
     lift(1, target);
     frames(5);
+    ASSERT_EQ(screen<DrumsScene>(), drums);
     EXPECT_EQ(left->getPosition(), kept) << "nothing brings the pupils back";
 }

@@ -110,6 +110,8 @@ TEST_F(GuitarTest, PupilsSitEightFromRestTowardsTheFingerAndALandingAloneLeavesT
     }
     Vec2 kept = left->getPosition();
     lift(1, target);
+    frames(kTransitionFrames + 1);
+    ASSERT_EQ(screen<GuitarScene>(), guitar);
     EXPECT_EQ(left->getPosition(), kept) << "nothing brings the pupils back";
 }
 

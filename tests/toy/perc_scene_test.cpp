@@ -131,7 +131,7 @@ TEST_F(PercTest, TheMonkeyMovesWithTheMarginsAndItsPupilsSitTwelveFromRest) {
         const Vec2 leftRest = perc->getLeftEyeRest(), rightRest = perc->getRightEyeRest();
         EXPECT_EQ(leftRest, left->getPosition());
 
-        press(1, {900, 600});
+        press(1, {300, 60}); // off the pieces and below the menu
         if (fit.scale == 1) {
             // Only an unscaled screen brings the finger exactly onto the rest point.
             slide(1, perc->getRoot()->convertToWorldSpace(leftRest));
@@ -149,5 +149,7 @@ TEST_F(PercTest, TheMonkeyMovesWithTheMarginsAndItsPupilsSitTwelveFromRest) {
             EXPECT_GT(o.x * towards.x + o.y * towards.y, 0);
         }
         lift(1, target);
+        frames(kTransitionFrames + 1);
+        EXPECT_EQ(screen<PercScene>(), perc) << "the finger stayed off the menu";
     }
 }
