@@ -91,6 +91,12 @@ protected:
         return e;
     }
 
+    // A reset drops the completions already queued: let the icon fetches finish first.
+    static void restart() {
+        waitForDownloads();
+        Director::getInstance()->reset();
+    }
+
     OurAppsScene* start() {
         run(OurAppsScene::createScene());
         OurAppsScene* s = screen<OurAppsScene>();
@@ -150,7 +156,7 @@ TEST_F(OurAppsTest, FiveSixAndElevenAppsMakeOneTwoAndThreeRowsThatFitTheContaine
     } cases[] = {{5, 1}, {6, 2}, {11, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.apps);
-        Director::getInstance()->reset();
+        restart();
         app().promotedApps->clear();
         fill({{"For Toddlers", c.apps}});
         OurAppsScene* s = start();
@@ -203,7 +209,7 @@ TEST_F(OurAppsTest, MarginsWidenTheGridAndTheScrollView) {
     } cases[] = {{88, 0, 0.84507f}, {0, 64, 0.83333f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hm);
-        Director::getInstance()->reset();
+        restart();
         setFitting(c.hm, c.vm, c.scale);
         OurAppsScene* s = start();
         expectLayout(s, expected(c.hm, c.vm));
@@ -221,7 +227,7 @@ TEST_F(OurAppsTest, ExitButtonAndBackKeyGoHomeFromTheBottom) {
     } cases[] = {{"back key", true}, {"exit button", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Director::getInstance()->reset();
+        restart();
         OurAppsScene* s = start();
         ASSERT_NE(s, nullptr);
         if (c.key)
