@@ -389,4 +389,16 @@ TEST_F(IconButtonTest, WithoutAnActionTheIconStillShows) {
     EXPECT_TRUE(button->isVisible());
 }
 
+TEST_F(IconButtonTest, ADroppedFetchLetsGoOfTheButtonAndTheAction) {
+    RefPtr<ui::Button> button(ui::Button::create());
+    RefPtr<FiniteTimeAction> action(CallFunc::create([] {}));
+    frames(1); // the autorelease pool lets go of its share
+    const unsigned buttonRefs = button->getReferenceCount(), actionRefs = action->getReferenceCount();
+    AppShell::downloadAndLoadButton(base() + "good.png", writableDir() + "y.png", button.get(), action.get());
+    network::HttpClient::destroyInstance(); // its completion never runs
+    frames(1);
+    EXPECT_EQ(button->getReferenceCount(), buttonRefs);
+    EXPECT_EQ(action->getReferenceCount(), actionRefs);
+}
+
 } // namespace
