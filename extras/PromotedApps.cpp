@@ -76,13 +76,14 @@ void AppShell::loadOurApps() {
 void AppShell::downloadAndLoadButton(std::string url, std::string path, eng::ui::Button* button,
                                      eng::FiniteTimeAction* action) {
     if (!button) return;
-    button->retain();
-    if (action) action->retain();
+    // Held by the completion itself, so a fetch that is dropped unanswered lets go of them too.
+    eng::RefPtr<eng::ui::Button> held(button);
+    eng::RefPtr<eng::FiniteTimeAction> heldAction(action);
     auto* request = eng::network::HttpRequest::create();
     request->setUrl(url);
     request->setRequestType(eng::network::HttpRequest::Type::GET);
     request->setResponseCallback(
-        [path, button, action](eng::network::HttpClient*, eng::network::HttpResponse* response) {
+        [path, held, heldAction](eng::network::HttpClient*, eng::network::HttpResponse* response) {
             if (response && response->getResponseCode() == kHttpOk) {
                 const auto& body = response->getResponseData();
                 eng::Image image;
@@ -91,12 +92,10 @@ void AppShell::downloadAndLoadButton(std::string url, std::string path, eng::ui:
             if (eng::FileUtils::getInstance().isFileExist(path)) {
                 // A new download may have replaced the file: drop any older texture of that path.
                 eng::TextureCache::instance().removeTextureForKey(path);
-                button->setVisible(true);
-                button->loadTextures(path, path, path, eng::ui::TextureResType::LOCAL);
-                if (action) button->runAction(action);
+                held->setVisible(true);
+                held->loadTextures(path, path, path, eng::ui::TextureResType::LOCAL);
+                if (heldAction) held->runAction(heldAction.get());
             }
-            button->release();
-            if (action) action->release();
         });
     eng::network::HttpClient::getInstance()->send(request);
 }
