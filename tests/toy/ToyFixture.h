@@ -20,10 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace toytest {
@@ -48,6 +50,30 @@ inline void setFitting(float horizontalMargin, float verticalMargin, float fitSc
     app().horizontalMargin = horizontalMargin;
     app().verticalMargin = verticalMargin;
     app().fitScale = fitScale;
+}
+
+// Fitting values of common screen shapes (margins and scale, as the start-up computes them).
+struct Fit {
+    float hm, vm, scale;
+};
+inline constexpr Fit kFit3x2{0, 0, 1};              // 960 x 640
+inline constexpr Fit kFitWide{88, 0, 0.84507f};     // 16:9 and wider
+inline constexpr Fit kFit4x3{0, 42.667f, 0.88889f}; // 1024 x 768
+inline constexpr Fit kFit5x4{0, 64, 0.83333f};      // 1280 x 1024
+inline void setFitting(const Fit& f) {
+    setFitting(f.hm, f.vm, f.scale);
+}
+
+// Both pupils sit radius from their rest points, on the line towards the finger (layer space).
+inline void expectPupilsLookAt(const eng::Node* left, eng::Vec2 leftRest, const eng::Node* right,
+                               eng::Vec2 rightRest, eng::Vec2 finger, float radius) {
+    for (auto [eye, rest] : {std::pair{left, leftRest}, std::pair{right, rightRest}}) {
+        eng::Vec2 o = eye->getPosition() - rest;
+        eng::Vec2 towards = finger - rest;
+        EXPECT_NEAR(std::hypot(o.x, o.y), radius, 1e-3);
+        EXPECT_NEAR((o.x * towards.y - o.y * towards.x) / std::hypot(towards.x, towards.y), 0, 1e-3);
+        EXPECT_GT(o.x * towards.x + o.y * towards.y, 0);
+    }
 }
 
 inline void frames(int n) {

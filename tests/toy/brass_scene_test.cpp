@@ -73,9 +73,7 @@ TEST_F(BrassTest, TheForwardButtonMovesLeftByTheMarginAndSlidesTheSaxInFromTheTo
     Node* file = SceneReader::createNodeWithFile("BrassScene.csb");
     ASSERT_NE(file, nullptr);
     const Vec2 filePosition = file->findDescendant("advanced")->getPosition();
-    struct Fit {
-        float hm, vm, scale;
-    } fits[] = {{0, 0, 1}, {0, 42.667f, 0.88889f}, {88, 0, 0.84507f}};
+    const Fit fits[] = {kFit3x2, kFit4x3, kFitWide};
     for (const Fit& fit : fits) {
         SCOPED_TRACE(fit.hm + fit.vm);
         Director::getInstance()->reset();

@@ -106,9 +106,7 @@ TEST_F(ChimesTest, ForwardButtonMovesLeftByTheMarginAndSlidesTheBellsInFromTheTo
     Node* file = SceneReader::createNodeWithFile("ChimesScene.csb");
     ASSERT_NE(file, nullptr);
     float fileX = file->findDescendant("advanced")->getPositionX();
-    struct Fit {
-        float hm, vm, scale;
-    } fits[] = {{0, 0, 1}, {88, 0, 0.84507f}};
+    const Fit fits[] = {kFit3x2, kFitWide};
     for (const Fit& fit : fits) {
         SCOPED_TRACE(fit.hm);
         Director::getInstance()->reset();

@@ -126,9 +126,7 @@ TEST_F(DrumsTest, WideScreensSpreadTheKitAndMoveTheCatAndEyesLeft) {
     ASSERT_NE(file, nullptr);
     for (const Shift& s : shifts)
         filePositions[s.name] = file->findDescendant(s.name)->getPosition();
-    struct Fit {
-        float hm, vm, scale;
-    } fits[] = {{0, 0, 1}, {0, 42.667f, 0.88889f}, {88, 0, 0.84507f}};
+    const Fit fits[] = {kFit3x2, kFit4x3, kFitWide};
     for (const Fit& fit : fits) {
         SCOPED_TRACE(fit.hm + fit.vm);
         Director::getInstance()->reset();
@@ -176,13 +174,7 @@ TEST_F(DrumsTest, PupilsSitEightFromRestTowardsTheFingerAndStayWhenItLifts) {
     Vec2 target = drumAt(drums, 3);
     slide(1, target);
     Vec2 finger = drums->convertToNodeSpace(target);
-    for (auto [eye, rest] : {std::pair{left, leftRest}, std::pair{right, rightRest}}) {
-        Vec2 o = eye->getPosition() - rest;
-        Vec2 towards = finger - rest;
-        EXPECT_NEAR(std::hypot(o.x, o.y), 8, 1e-3);
-        EXPECT_NEAR((o.x * towards.y - o.y * towards.x) / std::hypot(towards.x, towards.y), 0, 1e-3);
-        EXPECT_GT(o.x * towards.x + o.y * towards.y, 0);
-    }
+    expectPupilsLookAt(left, leftRest, right, rightRest, finger, 8);
     Vec2 kept = left->getPosition();
     lift(1, target);
     frames(5);

@@ -101,13 +101,7 @@ TEST_F(GuitarTest, PupilsSitEightFromRestTowardsTheFingerAndALandingAloneLeavesT
     Vec2 target = stringAt(guitar, 5);
     slide(1, target);
     Vec2 finger = guitar->convertToNodeSpace(target);
-    for (auto [eye, rest] : {std::pair{left, leftRest}, std::pair{right, rightRest}}) {
-        Vec2 o = eye->getPosition() - rest;
-        Vec2 towards = finger - rest;
-        EXPECT_NEAR(std::hypot(o.x, o.y), 8, 1e-3);
-        EXPECT_NEAR((o.x * towards.y - o.y * towards.x) / std::hypot(towards.x, towards.y), 0, 1e-3);
-        EXPECT_GT(o.x * towards.x + o.y * towards.y, 0);
-    }
+    expectPupilsLookAt(left, leftRest, right, rightRest, finger, 8);
     Vec2 kept = left->getPosition();
     lift(1, target);
     frames(kTransitionFrames + 1);
@@ -116,9 +110,7 @@ TEST_F(GuitarTest, PupilsSitEightFromRestTowardsTheFingerAndALandingAloneLeavesT
 }
 
 TEST_F(GuitarTest, TheBackButtonAndTheBackKeyReturnToTheStrings) {
-    struct Fit {
-        float hm, vm, scale;
-    } fits[] = {{0, 0, 1}, {88, 0, 0.84507f}};
+    const Fit fits[] = {kFit3x2, kFitWide};
     std::map<std::string, Vec2> filePositions; // read now: resetting the director frees the file's tree
     Node* file = SceneReader::createNodeWithFile("GuitarScene.csb");
     ASSERT_NE(file, nullptr);

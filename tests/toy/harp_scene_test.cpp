@@ -83,9 +83,7 @@ TEST_F(HarpTest, ASweepAcrossFiveStringsPlaysFiveAndStepsFiveWhileExtraFingersAn
 }
 
 TEST_F(HarpTest, TheBackButtonAndTheBackKeyReturnToTheStrings) {
-    struct Fit {
-        float hm, vm, scale;
-    } fits[] = {{0, 0, 1}, {88, 0, 0.84507f}};
+    const Fit fits[] = {kFit3x2, kFitWide};
     std::map<std::string, Vec2> filePositions; // read now: resetting the director frees the file's tree
     Node* file = SceneReader::createNodeWithFile("HarpScene.csb");
     ASSERT_NE(file, nullptr);

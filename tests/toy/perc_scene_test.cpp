@@ -113,9 +113,7 @@ TEST_F(PercTest, TheMonkeyMovesWithTheMarginsAndItsPupilsSitTwelveFromRest) {
     ASSERT_NE(file, nullptr);
     for (const char* name : {"monkey", "left_eye", "right_eye"})
         filePositions[name] = file->findDescendant(name)->getPosition();
-    struct Fit {
-        float hm, vm, scale;
-    } fits[] = {{0, 0, 1}, {88, 0, 0.84507f}, {0, 64, 0.83333f}};
+    const Fit fits[] = {kFit3x2, kFitWide, kFit5x4};
     for (const Fit& fit : fits) {
         SCOPED_TRACE(fit.hm + fit.vm);
         Director::getInstance()->reset();
@@ -141,13 +139,7 @@ TEST_F(PercTest, TheMonkeyMovesWithTheMarginsAndItsPupilsSitTwelveFromRest) {
         Vec2 target = pieceAt(perc, 4);
         slide(1, target);
         Vec2 finger = perc->convertToNodeSpace(target);
-        for (auto [eye, rest] : {std::pair{left, leftRest}, std::pair{right, rightRest}}) {
-            Vec2 o = eye->getPosition() - rest;
-            Vec2 towards = finger - rest;
-            EXPECT_NEAR(std::hypot(o.x, o.y), 12, 1e-3);
-            EXPECT_NEAR((o.x * towards.y - o.y * towards.x) / std::hypot(towards.x, towards.y), 0, 1e-3);
-            EXPECT_GT(o.x * towards.x + o.y * towards.y, 0);
-        }
+        expectPupilsLookAt(left, leftRest, right, rightRest, finger, 12);
         lift(1, target);
         frames(kTransitionFrames + 1);
         EXPECT_EQ(screen<PercScene>(), perc) << "the finger stayed off the menu";

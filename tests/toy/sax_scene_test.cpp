@@ -151,9 +151,7 @@ TEST_F(SaxTest, TheBackButtonPreloadsAllEighteenSoundsAndTheBackKeyGoesStraightB
     for (int set = 1; set <= 3; ++set)
         for (const std::string& s : setSounds(set))
             all.push_back(s + ".ogg");
-    struct Fit {
-        float hm, vm, scale;
-    } fits[] = {{0, 0, 1}, {88, 0, 0.84507f}};
+    const Fit fits[] = {kFit3x2, kFitWide};
     for (const Fit& fit : fits) {
         for (bool byKey : {false, true}) {
             SCOPED_TRACE(fit.hm + (byKey ? 1000 : 0));

@@ -79,9 +79,7 @@ TEST_F(StringsTest, ForwardButtonsOpenTheHarpAndTheGuitarAndThePanelOpensNothing
     ASSERT_NE(file, nullptr);
     for (const char* name : names)
         filePositions[name] = file->findDescendant(name)->getPosition();
-    struct Fit {
-        float hm, vm, scale;
-    } fits[] = {{0, 0, 1}, {88, 0, 0.84507f}};
+    const Fit fits[] = {kFit3x2, kFitWide};
     for (const Fit& fit : fits) {
         SCOPED_TRACE(fit.hm);
         for (const char* pressed : names) {

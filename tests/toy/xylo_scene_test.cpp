@@ -107,9 +107,7 @@ TEST_F(XyloTest, AStrikeSnapsTo15AndSwingsDownTo0AndBack) {
 }
 
 TEST_F(XyloTest, PupilsSitSixUnitsFromTheirRestTowardsTheFinger) {
-    struct Fit {
-        float hm, vm, scale;
-    } fits[] = {{0, 0, 1}, {88, 0, 0.84507f}, {0, 64, 0.83333f}};
+    const Fit fits[] = {kFit3x2, kFitWide, kFit5x4};
     for (const Fit& fit : fits) {
         SCOPED_TRACE(fit.hm + fit.vm);
         Director::getInstance()->reset();
