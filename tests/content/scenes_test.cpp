@@ -2,6 +2,7 @@
 // placed so that what the screen's code does to them works (anchors, tags, visibility, the piano
 // layout, the mallets, the sliding shelf), and every frame or image the code or a scene names
 // exists in the art manifest (and, once built, in the packed sheets).
+#include "app/LoadingScene.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/EngineServices.h"
 #include "engine/render/SpriteFrame.h"
@@ -845,9 +846,8 @@ protected:
         files.setResourceRoot(kBinary + "/resources");
         files.addSearchPath("res");
         eng::installEngineServices();
-        for (int i = 0; i < 4; ++i)
-            eng::SpriteFrameCache::instance().addSpriteFramesWithFile(
-                i == 0 ? "sprites.plist" : "sprites" + std::to_string(i + 1) + ".plist");
+        for (const std::string& sheet : LoadingScene::sheetNames())
+            eng::SpriteFrameCache::instance().addSpriteFramesWithFile(sheet);
     }
     void TearDown() override { eng::Director::getInstance()->reset(); }
 };
