@@ -132,12 +132,18 @@ void collectDrawOrder(Node* node, std::unordered_map<const Node*, int>& order, i
 }
 } // namespace
 
-std::vector<EventListener*> EventDispatcher::activeListenersInOrder(EventListener::Kind kind) {
+std::unordered_map<const Node*, int> EventDispatcher::runningSceneDrawOrder() {
     std::unordered_map<const Node*, int> drawOrder;
     if (Scene* scene = Director::getInstance()->getRunningScene()) {
         int counter = 0;
         collectDrawOrder(scene, drawOrder, counter);
     }
+    return drawOrder;
+}
+
+std::vector<EventListener*>
+EventDispatcher::activeListenersInOrder(EventListener::Kind kind,
+                                        const std::unordered_map<const Node*, int>& drawOrder) {
     struct Ranked {
         EventListener* l;
         int graph;
@@ -175,8 +181,10 @@ std::vector<EventListener*> EventDispatcher::activeListenersInOrder(EventListene
 void EventDispatcher::dispatchTouchEvent(EventTouch& event) {
     if (!enabled_ || event.getTouches().empty()) return;
     ++dispatching_;
-    auto oneByOne = activeListenersInOrder(EventListener::Kind::TouchOneByOne);
-    auto allAtOnce = activeListenersInOrder(EventListener::Kind::TouchAllAtOnce);
+    // One walk of the scene orders both kinds of listener.
+    auto drawOrder = runningSceneDrawOrder();
+    auto oneByOne = activeListenersInOrder(EventListener::Kind::TouchOneByOne, drawOrder);
+    auto allAtOnce = activeListenersInOrder(EventListener::Kind::TouchAllAtOnce, drawOrder);
     for (auto* l : oneByOne)
         l->retain();
     for (auto* l : allAtOnce)
@@ -251,7 +259,7 @@ void EventDispatcher::dispatchTouchEvent(EventTouch& event) {
 void EventDispatcher::dispatchKeyboardEvent(EventKeyboard& event) {
     if (!enabled_) return;
     ++dispatching_;
-    auto list = activeListenersInOrder(EventListener::Kind::Keyboard);
+    auto list = activeListenersInOrder(EventListener::Kind::Keyboard, runningSceneDrawOrder());
     for (auto* l : list)
         l->retain();
     for (EventListener* base : list) {

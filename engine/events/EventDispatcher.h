@@ -4,6 +4,7 @@
 #include "engine/events/EventListener.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace eng {
@@ -33,7 +34,10 @@ public:
     void dispatchKeyboardEvent(EventKeyboard& event);
 
 private:
-    std::vector<EventListener*> activeListenersInOrder(EventListener::Kind kind);
+    // Draw order of every node of the running scene (hidden ones included), front-most highest.
+    static std::unordered_map<const Node*, int> runningSceneDrawOrder();
+    std::vector<EventListener*> activeListenersInOrder(EventListener::Kind kind,
+                                                       const std::unordered_map<const Node*, int>& drawOrder);
     void purgeRemoved();
 
     std::vector<EventListener*> listeners_;
