@@ -193,41 +193,34 @@ Scene* Node::getScene() const {
     return dynamic_cast<Scene*>(const_cast<Node*>(n));
 }
 
+void Node::forEachChildStill(void (Node::*step)()) {
+    // Over a copy, each child kept alive: a lifecycle callback may add or remove children, and
+    // a child removed meanwhile is skipped.
+    std::vector<Node*> kids = children_;
+    for (Node* c : kids)
+        c->retain();
+    for (Node* c : kids) {
+        if (c->parent_ == this) (c->*step)();
+        c->release();
+    }
+}
+
 void Node::onEnter() {
     running_ = true;
     Scheduler::instance().resumeTarget(this);
     ActionManager::instance().resumeTarget(this);
     EventDispatcher::instance().resumeEventListenersForTarget(this, false);
-    // Iterate over a copy: an enter callback may add or remove children.
-    std::vector<Node*> kids = children_;
-    for (Node* c : kids)
-        c->retain();
-    for (Node* c : kids) {
-        if (c->parent_ == this) c->onEnter();
-        c->release();
-    }
+    forEachChildStill(&Node::onEnter);
     if (onEnterCb_) onEnterCb_();
 }
 
 void Node::onEnterTransitionDidFinish() {
-    std::vector<Node*> kids = children_;
-    for (Node* c : kids)
-        c->retain();
-    for (Node* c : kids) {
-        if (c->parent_ == this) c->onEnterTransitionDidFinish();
-        c->release();
-    }
+    forEachChildStill(&Node::onEnterTransitionDidFinish);
     if (onEnterDoneCb_) onEnterDoneCb_();
 }
 
 void Node::onExitTransitionDidStart() {
-    std::vector<Node*> kids = children_;
-    for (Node* c : kids)
-        c->retain();
-    for (Node* c : kids) {
-        if (c->parent_ == this) c->onExitTransitionDidStart();
-        c->release();
-    }
+    forEachChildStill(&Node::onExitTransitionDidStart);
     if (onExitStartCb_) onExitStartCb_();
 }
 
@@ -236,13 +229,7 @@ void Node::onExit() {
     Scheduler::instance().pauseTarget(this);
     ActionManager::instance().pauseTarget(this);
     EventDispatcher::instance().pauseEventListenersForTarget(this, false);
-    std::vector<Node*> kids = children_;
-    for (Node* c : kids)
-        c->retain();
-    for (Node* c : kids) {
-        if (c->parent_ == this) c->onExit();
-        c->release();
-    }
+    forEachChildStill(&Node::onExit);
     if (onExitCb_) onExitCb_();
 }
 

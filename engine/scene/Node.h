@@ -143,6 +143,8 @@ protected:
 
 private:
     void detachChild(size_t index, bool cleanup);
+    // Runs a lifecycle step on every child that is still a child when its turn comes.
+    void forEachChildStill(void (Node::*step)());
 
     std::string name_;
     int tag_ = INVALID_TAG;
