@@ -13,6 +13,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
+#include "support/TempDir.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -736,14 +737,8 @@ protected:
     void SetUp() override {
         tool = kBinary + "/tools/art/pack-sheets";
         if (!fs::exists(tool)) GTEST_SKIP() << "pack-sheets not built";
-        char tmpl[] = "/tmp/pack-sheets-test-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
         fs::create_directories(dir / "raster");
         fs::create_directories(dir / "out");
-    }
-    void TearDown() override {
-        if (!dir.empty()) fs::remove_all(dir);
     }
     // A coloured rounded square rasterised by the same tool the build uses.
     void raster(const std::string& name, int w, int h) {
@@ -768,7 +763,8 @@ protected:
                std::to_string(w) + ", " + std::to_string(h) + "]}";
     }
     std::string tool;
-    fs::path dir;
+    testsupport::TempDir tmp{"pack-sheets-test"}; // removed after the test
+    fs::path dir{tmp.path()};
 };
 
 TEST_F(PackSheetsTool, PacksFramesAndWritesImages) {

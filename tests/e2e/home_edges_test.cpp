@@ -30,7 +30,6 @@ bool isClearColour(const uint8_t* p) {
 TEST_P(HomeEdges, EveryBorderPixelShowsArt) {
     const WindowCase& c = GetParam();
     TempFolder folder("mt-e2e-home");
-    ASSERT_TRUE(folder.ok());
     std::ofstream(folder.file("home.txt")) << "at 1.5 shot home\nend\n";
     ProgramResult run =
         runProgram(MT_BINARY_DIR "/music-toy",

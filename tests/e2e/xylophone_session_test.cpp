@@ -128,7 +128,6 @@ struct Session {
 };
 
 void runSession(const SizeCase& c, Session& s) {
-    if (!s.folder.ok()) return;
     std::ofstream(s.folder.file("session.txt")) << sessionScript(c.fit);
     std::string size = std::to_string(c.fit.windowWidth) + "x" + std::to_string(c.fit.windowHeight);
     s.run = runProgram(MT_BINARY_DIR "/music-toy",
@@ -146,7 +145,6 @@ protected:
     void SetUp() override {
         runSession(GetParam(), session);
         s = &session;
-        ASSERT_TRUE(s->folder.ok());
         ASSERT_TRUE(s->run.started) << s->run.startError;
         ASSERT_FALSE(s->run.timedOut) << s->run.err;
     }

@@ -2,6 +2,7 @@
 // A fresh directory under /tmp for one test, removed with everything in it afterwards,
 // and a guard that puts the file services back the way the test found them.
 #include "engine/io/FileUtils.h"
+#include "support/TempDir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -10,33 +11,7 @@
 
 namespace iotest {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "mt-io-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        path_ = pattern + "/";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    // Ends in "/".
-    const std::string& path() const { return path_; }
-    // Writes a file (creating its folders) and returns its full path.
-    std::string write(const std::string& relative, const std::string& contents) const {
-        std::filesystem::path full = path_ + relative;
-        std::filesystem::create_directories(full.parent_path());
-        std::ofstream(full, std::ios::binary) << contents;
-        return full.string();
-    }
-
-private:
-    std::string path_;
-};
+using TempDir = testsupport::TempDir;
 
 class FileUtilsStateGuard {
 public:

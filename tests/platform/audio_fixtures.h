@@ -1,6 +1,8 @@
 #pragma once
 // Small Ogg Vorbis files made on the spot for the audio tests: sines of known frequency, level and
 // length, encoded with libvorbisenc.
+#include "support/TempDir.h"
+
 #include <vorbis/vorbisenc.h>
 
 #include <cmath>
@@ -88,23 +90,6 @@ inline bool writeSineOgg(const std::string& path, const Sine& s) {
 }
 
 // A fresh folder under the system temp directory, removed with the object.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "audio-test-XXXXXX").string();
-        std::vector<char> buf(pattern.begin(), pattern.end());
-        buf.push_back('\0');
-        if (mkdtemp(buf.data())) path_ = buf.data();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using TempDir = testsupport::TempDir;
 
 } // namespace audio_fixtures

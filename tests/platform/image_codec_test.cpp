@@ -1,6 +1,8 @@
 // Decoding and writing pictures with real PNG and JPEG files.
 #include "engine/image/Image.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,13 +17,6 @@ namespace {
 
 class ImageTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "mt-image-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string path(const char* name) const { return (dir_ / name).string(); }
     std::vector<std::string> filesInDir() const {
         std::vector<std::string> names;
@@ -35,7 +30,8 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    fs::path dir_;
+    testsupport::TempDir tmp_{"mt-image"}; // removed after the test
+    fs::path dir_{tmp_.path()};
 };
 
 // 3 x 2 pixels with opaque, half, nearly and fully transparent alpha and distinct colours.

@@ -1,6 +1,8 @@
 // Which links are opened, and how they reach the system.
 #include "engine/platform/UrlOpener.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,16 +20,10 @@ namespace {
 
 class UrlOpenerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "mt-url-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        ::unsetenv("MT_URL_LOG");
-    }
+    void SetUp() override { ::unsetenv("MT_URL_LOG"); }
     void TearDown() override {
         eng::setUrlOpenerForTesting({});
         ::unsetenv("MT_URL_LOG");
-        fs::remove_all(dir_);
     }
     static std::string readFile(const fs::path& p) {
         std::ifstream in(p);
@@ -35,7 +31,8 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    fs::path dir_;
+    testsupport::TempDir tmp_{"mt-url"}; // removed after the test
+    fs::path dir_{tmp_.path()};
 };
 
 TEST_F(UrlOpenerTest, OnlyWellFormedWebAndMailLinksAreOpened) {

@@ -16,6 +16,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transition.h"
 #include "host/NativeHelper.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -169,14 +170,11 @@ class ToyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         eng::Director::getInstance()->reset();
-        std::string pattern = (std::filesystem::temp_directory_path() / "mt-toy-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) std::abort();
-        writableDir_ = pattern + "/";
 
         eng::FileUtils& files = eng::FileUtils::getInstance();
         files.setResourceRoot(MT_BINARY_DIR "/resources");
         files.setSearchPaths({"res", "sounds_ogg"});
-        files.setWritablePath(writableDir_);
+        files.setWritablePath(writable_.path());
         eng::UserDefault::destroyInstance(); // settings follow the writable directory
         eng::installEngineServices();
         for (const std::string& sheet : LoadingScene::sheetNames())
@@ -202,8 +200,6 @@ protected:
         // Inside the JVM's process the library's statics outlive the leak check; empty them here.
         eng::SpriteFrameCache::instance().removeAll();
         eng::TextureCache::instance().removeAll();
-        std::error_code ec;
-        std::filesystem::remove_all(writableDir_, ec);
     }
 
     // A catalogue record the test owns (the program never frees them).
@@ -224,10 +220,10 @@ protected:
         }
     }
 
-    const std::string& writableDir() const { return writableDir_; }
+    const std::string& writableDir() const { return writable_.path(); }
 
 private:
-    std::string writableDir_;
+    testsupport::TempDir writable_{"mt-toy"}; // one per test, removed after it
     std::vector<AppItem*> ownedItems_;
 };
 

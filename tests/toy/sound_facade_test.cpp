@@ -13,7 +13,7 @@ class SoundFacadeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(audio_fixtures::writeSineOgg(dir.file("xylo1.ogg"), {48000, 1, 0.3, 523.25, 0.5f, 0.5f}));
-        FileUtils::getInstance().setWritablePath(dir.path() + "/");
+        FileUtils::getInstance().setWritablePath(dir.path());
         UserDefault::destroyInstance();
         AudioEngine::end();
         AudioEngine::setPathResolver([this](const std::string& name) {
