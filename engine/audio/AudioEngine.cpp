@@ -23,6 +23,9 @@ namespace {
 
 using Pcm = std::shared_ptr<const PcmData>;
 
+class Player;
+Player& player();
+
 struct Voice {
     int slot = 0;
     Pcm pcm;
@@ -119,14 +122,36 @@ public:
         if (it != cache_.end()) return it->second;
         auto pcm = std::make_shared<PcmData>();
         std::string why;
-        if (!audio::decodeOggFile(full, *pcm, &why)) {
+        bool ok = audio::decodeOggFile(full, *pcm, &why);
+        return addDecoded(full, std::move(pcm), ok, why);
+    }
+
+    LoadJob preloadJob(const std::string& path) {
+        std::string full = resolve(path);
+        if (full.empty()) {
+            lastError_ = "sound not found: " + path;
+            return {};
+        }
+        if (cache_.count(full)) return {};
+        struct Decoding {
+            std::shared_ptr<PcmData> pcm = std::make_shared<PcmData>();
+            bool ok = false;
+            std::string why;
+        };
+        auto d = std::make_shared<Decoding>();
+        // The commit finds the player again: it may have been ended and made anew meanwhile.
+        return {[d, full] { d->ok = audio::decodeOggFile(full, *d->pcm, &d->why); },
+                [d, full] { player().addDecoded(full, std::move(d->pcm), d->ok, d->why); }};
+    }
+
+    Pcm addDecoded(const std::string& full, std::shared_ptr<PcmData> pcm, bool ok, const std::string& why) {
+        if (!ok) {
             lastError_ = why;
             std::fprintf(stderr, "audio: %s\n", why.c_str());
             return nullptr;
         }
-        Pcm shared = std::move(pcm);
-        cache_.emplace(full, shared);
-        return shared;
+        auto [it, inserted] = cache_.emplace(full, std::move(pcm));
+        return it->second;
     }
 
     void uncache(const std::string& path) { cache_.erase(resolve(path)); }
@@ -425,6 +450,9 @@ bool AudioEngine::useDevice(std::unique_ptr<audio::AudioDevice> device, int peri
 }
 bool AudioEngine::preload(const std::string& path) {
     return player().load(path) != nullptr;
+}
+LoadJob AudioEngine::preloadJob(const std::string& path) {
+    return player().preloadJob(path);
 }
 void AudioEngine::uncache(const std::string& path) {
     player().uncache(path);

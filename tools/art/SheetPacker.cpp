@@ -41,6 +41,16 @@ void blit(RgbaImage& dst, const RgbaImage& src, int ox, int oy) {
     }
 }
 
+// Done here once, rather than on every start of the program: the same rounded product the engine
+// uses for straight-alpha files.
+void premultiply(RgbaImage& image) {
+    for (size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
+        const unsigned a = image.pixels[i + 3];
+        for (size_t c = 0; c < 3; ++c)
+            image.pixels[i + c] = static_cast<uint8_t>((image.pixels[i + c] * a + 127) / 255);
+    }
+}
+
 } // namespace
 
 bool packSheet(const std::vector<std::string>& names, const std::vector<RgbaImage>& images, PackedSheet& out,
@@ -68,6 +78,7 @@ bool packSheet(const std::vector<std::string>& names, const std::vector<RgbaImag
         blit(out.texture, images[i], f.x, f.y);
         out.frames.push_back(f);
     }
+    premultiply(out.texture);
     return true;
 }
 
@@ -76,7 +87,8 @@ std::string sheetPlist(const PackedSheet& sheet, const std::string& textureFile)
         return std::string("<key>") + key + "</key><integer>" + std::to_string(v) + "</integer>";
     };
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
-    s += "  <key>texture</key><string>" + textureFile + "</string>\n  <key>frames</key><dict>\n";
+    s += "  <key>texture</key><string>" + textureFile + "</string>\n  <key>premultiplied</key><true/>\n";
+    s += "  <key>frames</key><dict>\n";
     for (const auto& f : sheet.frames) {
         s += "    <key>" + f.name + "</key>\n    <dict>" + integer("x", f.x) + integer("y", f.y) +
              integer("w", f.width) + integer("h", f.height) + "</dict>\n";

@@ -13,7 +13,7 @@ struct PackedFrame {
 };
 
 struct PackedSheet {
-    RgbaImage texture;
+    RgbaImage texture;               // colours multiplied by alpha, as the engine draws them
     std::vector<PackedFrame> frames; // in input order
 };
 
@@ -27,7 +27,8 @@ constexpr int kFramePadding = 2;
 bool packSheet(const std::vector<std::string>& names, const std::vector<RgbaImage>& images, PackedSheet& out,
                std::string& error);
 
-// The sheet's property list in the resource-tree format, naming `textureFile`.
+// The sheet's property list in the resource-tree format, naming `textureFile` and saying that its
+// colours are premultiplied (the engine then loads the pixels as they are).
 std::string sheetPlist(const PackedSheet& sheet, const std::string& textureFile);
 
 } // namespace art
