@@ -9,7 +9,7 @@ PACKAGES=(
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk
   libfluidsynth-dev fluid-soundfont-gm librsvg2-bin
-  xvfb xauth python3
+  xvfb xauth python3 libgl1-mesa-dri vorbis-tools
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

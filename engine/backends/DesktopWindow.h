@@ -9,6 +9,7 @@
 namespace eng {
 
 class GLView;
+class Renderer;
 class SoftwareRenderer;
 
 class DesktopWindow {
@@ -20,6 +21,10 @@ public:
     // Blocks for at most the given time or until something happens (used while minimised).
     virtual void wait(int milliseconds) = 0;
     virtual void present(const SoftwareRenderer& frame) = 0;
+    // A renderer that draws straight into the window (the GPU), following view; null when the
+    // window shows the software renderer's frames. When there is one, present() shows what it
+    // drew and ignores the software frame.
+    virtual Renderer* windowRenderer(const GLView& /*view*/) { return nullptr; }
 };
 
 // Opens a window of the given title and size (in pixels); null with a reason on failure.

@@ -136,7 +136,10 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
         return fail(1, "this build has no sound, so --audio-out cannot be written");
 #endif
     }
-    director->setRenderer(&renderer);
+    // Windows draw with the GPU when they have one; screenshots always come from the software
+    // renderer, which then draws the shot's frame once more.
+    Renderer* drawing = window && window->windowRenderer(*view) ? window->windowRenderer(*view) : &renderer;
+    director->setRenderer(drawing);
 
     int exitCode = 0;
     FrameInput input;
@@ -189,6 +192,7 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
 
         director->mainLoop(dt);
 
+        if (!due.shots.empty() && drawing != &renderer) director->drawScene(renderer);
         for (const ScriptEvent* shot : due.shots) {
             std::filesystem::path path = std::filesystem::path(options.screenshotDir) / (shot->name + ".png");
             if (!renderer.savePNG(path.string(), &message)) {

@@ -1,6 +1,7 @@
 #include "engine/backends/sdl/SdlWindow.h"
 
 #include "engine/backends/FingerIds.h"
+#include "engine/backends/sdl/SdlRendererChoice.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/scene/GLView.h"
 
@@ -29,6 +30,7 @@ KeyCode keyCodeOf(SDL_Keycode sym) {
 class SdlWindow final : public DesktopWindow {
 public:
     ~SdlWindow() override {
+        gpu_.reset(); // its textures belong to the SDL renderer
         if (texture_) SDL_DestroyTexture(texture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
@@ -57,7 +59,13 @@ public:
             error = SDL_GetError();
             return false;
         }
+        gpu_ = chooseGpuRenderer(renderer_);
         return true;
+    }
+
+    Renderer* windowRenderer(const GLView& view) override {
+        if (gpu_) gpu_->followView(&view);
+        return gpu_.get();
     }
 
     void poll(const GLView& view, FrameInput& input) override {
@@ -69,6 +77,10 @@ public:
     void wait(int milliseconds) override { SDL_WaitEventTimeout(nullptr, milliseconds); }
 
     void present(const SoftwareRenderer& frame) override {
+        if (gpu_) {
+            SDL_RenderPresent(renderer_);
+            return;
+        }
         if (frame.width() <= 0 || frame.height() <= 0) return;
         if (!texture_ || textureWidth_ != frame.width() || textureHeight_ != frame.height()) {
             if (texture_) SDL_DestroyTexture(texture_);
@@ -180,6 +192,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    std::unique_ptr<SdlGpuRenderer> gpu_;
     int textureWidth_ = 0, textureHeight_ = 0;
     FingerIds fingers_;
     bool mouseDown_ = false;
