@@ -89,6 +89,9 @@ void LoadingScene::update(float) {
     for (const std::string& sound : soundNames())
         loader.add(uPreloadEffectJob(sound));
     loader.run();
+    // The note images stay for the emitters of every screen, even between uses.
+    for (const std::string& image : noteImageNames())
+        eng::TextureCache::instance().keepWhenUnused(image);
     unscheduleUpdate();
     // A screen asked for on the command line (development) stands in for the home screen.
     eng::Scene* next = nullptr;

@@ -7,6 +7,8 @@
 #include "engine/render/SpriteFrame.h"
 #include "engine/scenefile/SceneReader.h"
 
+#include <malloc.h>
+
 namespace eng {
 
 namespace {
@@ -67,6 +69,10 @@ bool readSheet(const std::string& plistPath, SheetFile& out) {
 } // namespace
 
 void installEngineServices() {
+    // Pictures and sounds are big blocks that come and go with screens: mapped on their own, they
+    // go back to the system when freed, instead of leaving holes that keep the heap grown (the
+    // threshold would otherwise rise to the largest block freed, a 16 MB sheet decode).
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     TextureCache::setImageLoader(&loadImage);
     SpriteFrameCache::setSheetReader(&readSheet);
     auto resolve = [](const std::string& name) {

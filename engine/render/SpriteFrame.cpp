@@ -99,6 +99,18 @@ void TextureCache::removeAll() {
     for (auto& [k, t] : textures_)
         t->release();
     textures_.clear();
+    kept_.clear();
+}
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second->getReferenceCount() > 1 || kept_.count(it->first)) {
+            ++it;
+            continue;
+        }
+        it->second->release();
+        it = textures_.erase(it);
+    }
 }
 
 SpriteFrameCache& SpriteFrameCache::instance() {

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -45,6 +46,12 @@ public:
     void removeAll();
     size_t size() const { return textures_.size(); }
 
+    // A texture that stays cached even while nothing shows it (what the loading scene fills).
+    void keepWhenUnused(const std::string& key) { kept_.insert(key); }
+    // Drops every texture that only the cache holds, except those kept: a screen's own pictures
+    // (its background) go with the screen. The director calls it after a scene switch.
+    void removeUnusedTextures();
+
     // Decodes a file (found through the file search paths by the loader) into premultiplied RGBA.
     using ImageLoader = bool (*)(const std::string& path, StoredAlpha stored, int& width, int& height,
                                  std::vector<uint8_t>& rgba);
@@ -52,6 +59,7 @@ public:
 
 private:
     std::unordered_map<std::string, Texture2D*> textures_;
+    std::unordered_set<std::string> kept_;
 };
 
 // A sheet's property list as read: where its texture is and its frames.

@@ -84,6 +84,7 @@ TEST_F(TwoRenderersTest, EveryScreenLooksTheSameThroughBoth) {
     ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (Debian package xvfb)";
     setenv("DISPLAY", x.display().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
+    SDL_SetHint("SDL_SHUTDOWN_DBUS_ON_QUIT", "1"); // so the leak check sees only our own leaks
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
     SDL_Window* window = SDL_CreateWindow("two renderers", 0, 0, 64, 64, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
@@ -122,8 +123,13 @@ TEST_F(TwoRenderersTest, EveryScreenLooksTheSameThroughBoth) {
             ASSERT_TRUE(gpu.readPixels(w, h, gpuPixels, &why)) << why;
             ASSERT_EQ(w, kWidth);
             ASSERT_EQ(h, kHeight);
+            size_t drawn = 0;
+            for (size_t i = 0; i < gpuPixels.size(); i += 4)
+                drawn += gpuPixels[i] | gpuPixels[i + 1] | gpuPixels[i + 2] ? 1 : 0;
+            EXPECT_GT(drawn, gpuPixels.size() / 8) << "most of the screen is drawn, not left black";
             Difference d = compare(software.framebuffer(), gpuPixels);
-            std::printf("%-8s mean %.3f, worst %d, share over 16 %.5f\n", name.c_str(), d.mean, d.worst, d.over16);
+            std::printf("%-8s mean %.3f, worst %d, share over 16 %.5f\n", name.c_str(), d.mean, d.worst,
+                        d.over16);
             // Filtering and edge coverage round differently; art in the wrong place, a wrong blend
             // or a missing texture moves whole areas far beyond these.
             EXPECT_LT(d.mean, 0.5) << "worst " << d.worst << ", share over 16: " << d.over16;
@@ -142,7 +148,7 @@ TEST_F(TwoRenderersTest, EveryScreenLooksTheSameThroughBoth) {
     SDL_DestroyTexture(target);
     SDL_DestroyRenderer(sdl);
     SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_Quit();
 }
 
 } // namespace
