@@ -26,6 +26,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -38,6 +40,17 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Repetitions report their least and greatest beside the median.
+void withRange(benchmark::internal::Benchmark* b) {
+    b->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(15)
+        ->ComputeStatistics(
+            "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+        ->ComputeStatistics(
+            "max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+}
 const std::string kResources = std::string(MT_BINARY_DIR) + "/resources/";
 
 // Resources, services and an application object with the 1136 x 640 fitting, made once.
@@ -123,7 +136,7 @@ void BM_StartToFirstHomeFrame(benchmark::State& state) {
     state.counters["cpus"] = eng::usableCpuCount();
     Content::emptyCaches();
 }
-BENCHMARK(BM_StartToFirstHomeFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_StartToFirstHomeFrame)->Apply(withRange);
 
 void BM_SheetsThroughTheLoader(benchmark::State& state) {
     content();
@@ -139,7 +152,7 @@ void BM_SheetsThroughTheLoader(benchmark::State& state) {
     state.counters["frames"] = double(eng::SpriteFrameCache::instance().size());
     Content::emptyCaches();
 }
-BENCHMARK(BM_SheetsThroughTheLoader)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_SheetsThroughTheLoader)->Apply(withRange);
 
 // The peer: each sheet's file read and decoded to RGBA by libpng, one thread per sheet.
 bool decodeWithLibpng(const std::string& path, std::vector<uint8_t>& rgba) {
@@ -171,7 +184,7 @@ void BM_SheetsLibpngFourThreads(benchmark::State& state) {
         if (failed) state.SkipWithError("libpng could not read a sheet");
     }
 }
-BENCHMARK(BM_SheetsLibpngFourThreads)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_SheetsLibpngFourThreads)->Apply(withRange);
 
 void BM_SoundsThroughTheLoader(benchmark::State& state) {
     content();
@@ -186,7 +199,7 @@ void BM_SoundsThroughTheLoader(benchmark::State& state) {
     }
     Content::emptyCaches();
 }
-BENCHMARK(BM_SoundsThroughTheLoader)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_SoundsThroughTheLoader)->Apply(withRange);
 
 // The peer: one oggdec process per file writing its WAV into a scratch folder, as many running
 // at once as there are CPUs to run them.
@@ -224,7 +237,7 @@ void BM_SoundsOggdecProcesses(benchmark::State& state) {
     }
     state.counters["processes"] = double(parallel);
 }
-BENCHMARK(BM_SoundsOggdecProcesses)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_SoundsOggdecProcesses)->Apply(withRange);
 
 } // namespace
 
