@@ -7,6 +7,7 @@
 #include "engine/image/Image.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/LaunchOptions.h"
+#include "engine/platform/ProgramQuit.h"
 #include "engine/platform/ScriptHooks.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 using namespace eng;
@@ -194,6 +196,18 @@ TEST_F(Program, ScreenshotsShowTheDrawnFrame) {
         EXPECT_EQ(at(428, 320)[1], 0); // just left of it: background
         EXPECT_EQ(at(10, 10)[3], 255);
     }
+}
+
+// The host's shutdown hook asks from a thread of its own; the loop finishes the frame it is in,
+// tears down on its thread and returns normally.
+TEST_F(Program, AQuitRequestFromAnotherThreadEndsTheRunAfterItsFrame) {
+    ScriptHooks::registerCommand(
+        "quit", [](const std::vector<std::string>&) { std::thread([] { ProgramQuit::request(); }).join(); });
+    std::string path = script("at 0.5 quit\nat 5 end\n");
+    EXPECT_EQ(run({"--headless", "--script", path}), 0);
+    ProgramQuit::reset();
+    EXPECT_EQ(g_seen.frames, 31); // frames 0..30, the one with the request included
+    EXPECT_EQ(Director::getInstance()->getOpenGLView(), nullptr) << "torn down";
 }
 
 TEST_F(Program, RunLengthFollowsFramesEndAndTheScript) {
