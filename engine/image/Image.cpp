@@ -1,6 +1,7 @@
 #include "engine/image/Image.h"
 
 #include "engine/image/ImageDecoders.h"
+#include "engine/io/FileUtils.h"
 
 #include <stb_image_write.h>
 
@@ -36,40 +37,6 @@ void appendBytes(void* context, void* data, int size) {
     auto* out = static_cast<std::vector<uint8_t>*>(context);
     auto* bytes = static_cast<const uint8_t*>(data);
     out->insert(out->end(), bytes, bytes + size);
-}
-
-bool writeAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Writes a sibling temporary file, flushes it to disk and renames it over the target, so the
-// target is always either the old file or the complete new one.
-bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& why) {
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        why = "cannot create a file next to " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    if (!ok) why = "cannot write " + temp + ": " + std::strerror(errno);
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        why = "cannot write " + temp + ": " + std::strerror(errno);
-    }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        why = "cannot replace " + path + ": " + std::strerror(errno);
-    }
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
 }
 
 } // namespace
@@ -154,8 +121,9 @@ bool Image::saveToFile(const std::string& path) const {
         return fail("unknown image file ending: " + path + " (use .png, .jpg or .jpeg)");
     }
     if (!ok || encoded.empty()) return fail("cannot encode " + path);
-    std::string why;
-    if (!replaceFile(path, encoded, why)) return fail(why);
+    // The same atomic replacement (and temporary-file name) as every other file we write.
+    if (!FileUtils::getInstance().writeDataToFile(std::vector<char>(encoded.begin(), encoded.end()), path))
+        return fail("cannot write " + path + " (the log says why)");
     error_.clear();
     return true;
 }
