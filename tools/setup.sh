@@ -11,6 +11,7 @@ PACKAGES=(
   libfluidsynth-dev fluid-soundfont-gm librsvg2-bin
   xvfb xauth python3
   libpng-dev libturbojpeg0-dev
+  clang libclang-rt-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
