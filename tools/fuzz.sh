@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets (the `fuzz` preset, clang) and runs each for a bounded time,
 # starting from its seed corpus of our own files. Exit code 1 when any target found a fault;
 # the input that broke it is kept in build/fuzz/artifacts/ (rerun: build/fuzz/fuzz/fuzz_NAME FILE).
-# usage: tools/fuzz.sh [SECONDS per target, default 60] [TARGET...]
+# usage: [JOBS=N] tools/fuzz.sh [SECONDS per target, default 60] [TARGET...]
 #   targets: plist catalogue scene script image (default: all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,7 +13,7 @@ targets=("$@")
 export JAVA_HOME="${JAVA_HOME:-/usr/lib/jvm/java-17-openjdk-amd64}"
 
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$(nproc)"
+cmake --build --preset fuzz -j "${JOBS:-$(nproc)}"
 
 # Seeds per target (read only: what the run finds goes to a scratch corpus).
 seeds_plist=(fuzz/corpus/plist fuzz/corpus/catalogue)
