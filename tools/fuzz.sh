@@ -18,7 +18,7 @@ cmake --build --preset fuzz -j "${JOBS:-$(nproc)}"
 # Seeds per target (read only: what the run finds goes to a scratch corpus).
 seeds_plist=(fuzz/corpus/plist fuzz/corpus/catalogue)
 seeds_catalogue=(fuzz/corpus/catalogue)
-seeds_scene=(content/scenes)
+seeds_scene=(fuzz/corpus/scene content/scenes)
 seeds_script=(fuzz/corpus/script)
 seeds_image=(tests/fixtures/images)
 
