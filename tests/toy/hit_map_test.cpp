@@ -37,7 +37,7 @@ const Window kWindows[] = {{960, 640, "3:2"}, {1136, 640, "16:9"}, {1024, 768, "
 // character's outline (about a small fingertip's half width), and the part of a region's edge
 // that is not sampled (anti-aliased rims).
 constexpr float kDecorationReach = 24;
-constexpr float kCharacterReach = 8;
+constexpr float kCharacterReach = 14;
 constexpr int kEdgePixels = 2;
 constexpr int kSamplesPerKey = 40;
 constexpr int kSamplesPerNode = 40;
@@ -231,7 +231,8 @@ private:
     void collectParts() {
         const KeySpriteList& keys = *screen_->getKeySprites();
         std::map<eng::Node*, int> keyIndex;
-        const std::set<const eng::SpriteFrame*> characters = characterFrames();
+        characters_ = characterFrames();
+        const auto& characters = characters_;
         for (int k = 0; k < int(keys.size()); ++k)
             keyIndex[keys.at(size_t(k))] = k;
         for (eng::Node* child : screen_->sortedChildren()) {
@@ -311,8 +312,12 @@ private:
             parts_[i].mask.assign(with.size(), 0);
             for (size_t p = 0; p < with.size(); ++p)
                 parts_[i].mask[p] = with[p] >= 128 && with[p] - after[p] >= 96;
+            if (!parts_[i].overlay) splitChildren(i, with);
             after = std::move(with);
         }
+        for (Part& part : children_)
+            parts_.push_back(std::move(part));
+        children_.clear();
         // The menu switches screens as a finger lands: no tap goes near its entries.
         std::vector<eng::Rect> boxes;
         for (const Part& part : parts_)
@@ -323,6 +328,27 @@ private:
             for (const eng::Rect& b : boxes)
                 if (d.x >= b.minX() - 8 && d.x <= b.maxX() + 8 && d.y >= b.minY() - 8 && d.y <= b.maxY() + 8)
                     menu_[size_t(p)] = 1;
+        }
+    }
+
+    // A node's children (a stand under its drum, pupils on a face) are things of their own: each
+    // owns the pixels its hiding takes away, and they leave the node's own mask.
+    void splitChildren(size_t i, const std::vector<uint8_t>& with) {
+        for (eng::Node* c : parts_[i].node->getChildren()) {
+            if (!c->isVisible()) continue;
+            c->setVisible(false);
+            std::vector<uint8_t> without = coverFrom(i);
+            c->setVisible(true);
+            auto* sprite = dynamic_cast<eng::Sprite*>(c);
+            Part part{c, c->getName(), -1, true, sprite && characters_.count(sprite->getSpriteFrame()), false,
+                      {}};
+            part.mask.assign(with.size(), 0);
+            for (size_t p = 0; p < with.size(); ++p)
+                if (with[p] >= 128 && with[p] - without[p] >= 96) {
+                    part.mask[p] = 1;
+                    parts_[i].mask[p] = 0;
+                }
+            children_.push_back(std::move(part));
         }
     }
 
@@ -423,6 +449,8 @@ private:
     float unitsPerPixel_ = 1;
     std::vector<Part> parts_;
     std::map<eng::Node*, int> paired_;
+    std::vector<Part> children_; // split off their parents while the parents are measured
+    std::set<const eng::SpriteFrame*> characters_;
     std::vector<uint8_t> menu_;
     std::vector<int> keyOf_;
     std::vector<uint32_t> rest_; // the screen as the child sees it before a tap
