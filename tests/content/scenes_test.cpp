@@ -244,7 +244,8 @@ std::map<std::string, std::vector<Need>> screenNeeds() {
     t["OurAppsScene.csb"] = {{"background", Kind::Node},
                              {"bar", Kind::Node},
                              {"btnExit", Kind::Button},
-                             {"appsScroll", Kind::ScrollView}};
+                             {"appsScroll", Kind::ScrollView},
+                             {"emptyState", Kind::Node}};
     t["AppCategoryNode.csb"] = {{"bar", Kind::Node}, {"txtTitle", Kind::Text}};
     t["AppItemNode.csb"] = {{"bookmark", Kind::Node}, {"txtTitle", Kind::Text}, {"btnApp", Kind::Button}};
     return t;
