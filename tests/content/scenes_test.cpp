@@ -593,6 +593,13 @@ TEST(SceneFiles, TimelinesAnimateTheRunnersSubtreeWithKnownFrames) {
                 if (tr["property"] == "frame") {
                     EXPECT_TRUE(artSize(k["v"].get<std::string>())) << file << ": " << k["v"];
                 }
+                // A hop or a sway about where the file puts the node: a redraw that moves the
+                // node and forgets its track would make it jump back to the old place.
+                if (tr["property"] == "position") {
+                    Vec at = position(*findIn(j["root"], tr["node"].get<std::string>()));
+                    EXPECT_LE(std::hypot(k["v"][0].get<double>() - at.x, k["v"][1].get<double>() - at.y), 60)
+                        << file << ": " << tr["node"] << " at frame " << k["f"];
+                }
             }
         }
     }
