@@ -150,11 +150,11 @@ bool SpriteFrameCache::readSheet(const std::string& plistPath, SheetFile& sheet)
     return false;
 }
 
-void SpriteFrameCache::addFrames(const SheetFile& sheet, const std::string& plistPath) {
+bool SpriteFrameCache::addFrames(const SheetFile& sheet, const std::string& plistPath) {
     Texture2D* texture = TextureCache::instance().getTextureForKey(sheet.texturePath);
     if (!texture) {
         log("sheet: %s: texture %s cannot be read", plistPath.c_str(), sheet.texturePath.c_str());
-        return;
+        return false;
     }
     for (const auto& [name, r] : sheet.frames) {
         if (r.size.width <= 0 || r.size.height <= 0 || r.maxX() > float(texture->width()) ||
@@ -164,26 +164,22 @@ void SpriteFrameCache::addFrames(const SheetFile& sheet, const std::string& plis
         }
         addSpriteFrame(SpriteFrame::create(texture, r), name);
     }
+    return true;
 }
 
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
     SheetFile sheet;
     if (!readSheet(plistPath, sheet)) return false;
-    if (!TextureCache::instance().addImage(sheet.texturePath, sheet.textureAlpha)) {
-        log("sheet: %s: texture %s cannot be read", plistPath.c_str(), sheet.texturePath.c_str());
-        return false;
-    }
-    addFrames(sheet, plistPath);
-    return true;
+    TextureCache::instance().addImage(sheet.texturePath, sheet.textureAlpha);
+    return addFrames(sheet, plistPath);
 }
 
 LoadJob SpriteFrameCache::addSpriteFramesJob(const std::string& plistPath) {
     auto sheet = std::make_shared<SheetFile>();
     if (!readSheet(plistPath, *sheet)) return {};
     LoadJob texture = TextureCache::instance().addImageJob(sheet->texturePath, sheet->textureAlpha);
-    auto commitTexture = std::make_shared<std::function<void()>>(std::move(texture.commit));
-    return {std::move(texture.decode), [this, sheet, plistPath, commitTexture] {
-                if (*commitTexture) (*commitTexture)();
+    return {std::move(texture.decode), [this, sheet, plistPath, commitTexture = std::move(texture.commit)] {
+                if (commitTexture) commitTexture();
                 addFrames(*sheet, plistPath);
             }};
 }

@@ -93,7 +93,7 @@ public:
 
 private:
     bool readSheet(const std::string& plistPath, SheetFile& sheet) const;
-    void addFrames(const SheetFile& sheet, const std::string& plistPath);
+    bool addFrames(const SheetFile& sheet, const std::string& plistPath);
 
     std::unordered_map<std::string, SpriteFrame*> frames_;
 };
