@@ -2,6 +2,7 @@
 
 #include "engine/audio/Mixer.h"
 #include "engine/audio/OggDecoder.h"
+#include "engine/audio/Resampler.h"
 #include "engine/audio/null/NullAudioDevice.h"
 
 #include <algorithm>
@@ -119,7 +120,9 @@ public:
         if (it != cache_.end()) return it->second;
         auto pcm = std::make_shared<PcmData>();
         std::string why;
-        if (!audio::decodeOggFile(full, *pcm, &why)) {
+        // Converted to the output rate here, once, so the mixer never has to interpolate.
+        if (!audio::decodeOggFile(full, *pcm, &why) ||
+            !audio::resampleTo(*pcm, AudioEngine::kOutputRate, &why)) {
             lastError_ = why;
             std::fprintf(stderr, "audio: %s\n", why.c_str());
             return nullptr;
