@@ -170,6 +170,35 @@ TEST(Sounds, AllFitInFourMegabytesAndMatchInLoudnessAlsoOnASmallSpeaker) {
     }
 }
 
+// Plucked strings ring on: the file's closing fade (its last 300 ms with the silence) must come
+// after the string has rung out, at least 30 dB under its loudest, or the child hears the note cut
+// short (the guitar's low E was faded at 21.9 dB under).
+TEST(Sounds, PluckedStringsHaveRungOutWhereTheirFileFadesOut) {
+    std::vector<std::string> plucked = {"string2", "string3", "string5"};
+    for (int i = 1; i <= 6; ++i)
+        plucked.push_back("guitar" + std::to_string(i));
+    for (int i = 1; i <= 12; ++i)
+        plucked.push_back("harf_" + std::to_string(i));
+    for (const std::string& name : plucked) {
+        std::optional<Decoded> d = decodeSound(name);
+        ASSERT_TRUE(d) << name;
+        const std::vector<float>& x = d->mono;
+        const size_t block = size_t(d->rate / 20);
+        auto levelAt = [&](size_t from) {
+            double sum = 0;
+            for (size_t i = from; i < from + block && i < x.size(); ++i)
+                sum += double(x[i]) * x[i];
+            return 10 * std::log10(std::max(sum / double(block), 1e-20));
+        };
+        double loudest = -200;
+        for (size_t i = 0; i + block < x.size(); i += block / 5)
+            loudest = std::max(loudest, levelAt(i));
+        ASSERT_GT(x.size(), size_t(d->rate * 0.3));
+        EXPECT_LT(levelAt(x.size() - size_t(d->rate * 0.3)), loudest - 30.0)
+            << name << " is faded out while ringing";
+    }
+}
+
 // Keys next to each other sound alike: the piano's SoundFont changes samples every few keys, and
 // without care the tone jumps there (key 7 to 8 was 2170 Hz to 1517 Hz of spectral centroid).
 TEST(Sounds, PianoKeysChangeToneSmoothly) {

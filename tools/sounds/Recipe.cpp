@@ -43,7 +43,6 @@ Recipe loadRecipe(const std::string& path) {
             row.hold = field(s, "hold", row.hold);
             row.length = field(s, "length", row.length);
             row.gainDb = field(s, "gain", row.gainDb);
-            row.fadeSeconds = field(s, "fade", row.fadeSeconds);
             row.maxLimitingDb = field(s, "limit", row.maxLimitingDb);
             row.brightnessHz = field(s, "brightness", row.brightnessHz);
             if (s.contains("repeats"))
@@ -59,7 +58,7 @@ Recipe loadRecipe(const std::string& path) {
         if (!seen.insert(row.name).second) throw std::runtime_error(path + ": duplicate sound " + row.name);
         if (row.note < 0 || row.note > 127 || row.velocity < 1 || row.velocity > 127 || row.program < 0 ||
             row.program > 127 || row.hold <= 0 || row.length <= 0 || row.length > 4.0 ||
-            row.fadeSeconds <= 0 || row.maxLimitingDb < 0 || row.maxLimitingDb > 12 || row.brightnessHz < 0 ||
+            row.maxLimitingDb < 0 || row.maxLimitingDb > 12 || row.brightnessHz < 0 ||
             std::any_of(row.repeats.begin(), row.repeats.end(),
                         [&](const SoundRow::Hit& h) {
                             return h.at <= 0 || h.at >= row.hold || h.velocity < 1 || h.velocity > 127;

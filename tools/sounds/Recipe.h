@@ -15,7 +15,6 @@ struct SoundRow {
     double hold = 0.5;          // seconds between note on and note off
     double length = 2.0;        // longest the finished file may be, seconds
     double gainDb = 0.0;        // correction on top of the loudness match, for timbres the meter misjudges
-    double fadeSeconds = 0.25;  // fade at the end of the file
     double brightnessHz = 0;    // spectral centroid to match with a treble shelf (0: leave the tone alone)
     double maxLimitingDb = 7.0; // peak limiting allowed before the sound is made quieter instead
     // Further strikes after the first: seconds from the first note-on and velocity (a rattle drum's

@@ -78,7 +78,6 @@ Measured makeOne(sounds::Renderer& renderer, const sounds::Recipe& recipe, const
     settings.loudnessTarget = recipe.loudnessTarget;
     settings.peakCeilingDb = recipe.peakCeilingDb;
     settings.maxSeconds = row.length;
-    settings.fadeSeconds = row.fadeSeconds;
     settings.maxLimitingDb = row.maxLimitingDb;
     fs::path target = outDir / (row.name + ".ogg");
     fs::path partial = outDir / (row.name + ".ogg.part");
