@@ -2,6 +2,7 @@
 // recording and reproducibility.
 #include "engine/audio/Mixer.h"
 #include "engine/audio/OggDecoder.h"
+#include "engine/audio/SoundData.h"
 #include "engine/audio/WavFile.h"
 #include "platform/audio_player_fixture.h"
 #include "tools/sounds/SoundAnalysis.h"
@@ -78,9 +79,13 @@ TEST_F(PlaybackTest, FileAtOutputRatePassesThroughSampleExact) {
     ASSERT_GT(AudioEngine::play2d("sine48.ogg", false, 0.5f), 0);
     renderSeconds(0.6);
     MixView m = view();
-    for (size_t k = eng::audio::kOnsetFrames; k < pcm.frames(); ++k) {
-        ASSERT_EQ(m.at(start + k, 0), pcm.samples[k] * 0.5f) << "frame " << k;
-        ASSERT_EQ(m.at(start + k, 1), pcm.samples[k] * 0.5f) << "frame " << k;
+    // The player keeps 16-bit samples: the mix is exactly those, scaled by the volume.
+    eng::audio::SoundData kept = eng::audio::toSixteenBit(pcm);
+    for (size_t k = eng::audio::kOnsetFrames; k < kept.frames(); ++k) {
+        const float want = float(kept.samples[k]) * eng::audio::SoundData::kScale * 0.5f;
+        ASSERT_EQ(m.at(start + k, 0), want) << "frame " << k;
+        ASSERT_EQ(m.at(start + k, 1), want) << "frame " << k;
+        ASSERT_NEAR(want, pcm.samples[k] * 0.5f, 1.0f / 32768) << "frame " << k;
     }
 }
 
