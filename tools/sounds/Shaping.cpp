@@ -56,15 +56,8 @@ std::vector<float> withOvertones(const std::vector<float>& x, int sampleRate, do
 }
 
 std::vector<float> withTreble(const std::vector<float>& x, int sampleRate, double db) {
-    // High shelf at 1 kHz with a slope of 1 (the audio EQ cookbook's form).
-    double a = std::pow(10.0, db / 40.0), w0 = 2 * kPi * 1000.0 / sampleRate, c = std::cos(w0);
-    double alpha = std::sin(w0) / 2 * std::sqrt(2.0), s = 2 * std::sqrt(a) * alpha;
-    double a0 = (a + 1) - (a - 1) * c + s;
     std::vector<double> y(x.begin(), x.end());
-    Biquad{a * ((a + 1) + (a - 1) * c + s) / a0, -2 * a * ((a - 1) + (a + 1) * c) / a0,
-           a * ((a + 1) + (a - 1) * c - s) / a0, 2 * ((a - 1) - (a + 1) * c) / a0,
-           ((a + 1) - (a - 1) * c - s) / a0}
-        .run(y);
+    highShelf(1000.0, db, std::sqrt(0.5), sampleRate).run(y);
     return std::vector<float>(y.begin(), y.end());
 }
 

@@ -60,23 +60,28 @@ struct Biquad {
 
 // The two-stage K-weighting of loudness metering (a high shelf around 1.7 kHz and a 38 Hz high pass),
 // derived for any sample rate so that bass and treble instruments are compared as the ear hears them.
-inline std::vector<double> kWeighted(const std::vector<float>& x, int rate) {
+// Second-order high or low pass of the audio EQ cookbook at fc with quality q.
+inline Biquad passSection(double fc, double q, int rate, bool highPass) {
     const double pi = 3.14159265358979323846;
-    Biquad shelf, highPass;
-    {
-        double gainDb = 3.99984385397, q = 0.7071752369554193, fc = 1681.974450955533;
-        double a = std::pow(10.0, gainDb / 40.0), w0 = 2 * pi * fc / rate, alpha = std::sin(w0) / (2 * q);
-        double c = std::cos(w0), s = 2 * std::sqrt(a) * alpha;
-        double a0 = (a + 1) - (a - 1) * c + s;
-        shelf = {a * ((a + 1) + (a - 1) * c + s) / a0, -2 * a * ((a - 1) + (a + 1) * c) / a0,
-                 a * ((a + 1) + (a - 1) * c - s) / a0, 2 * ((a - 1) - (a + 1) * c) / a0,
-                 ((a + 1) - (a - 1) * c - s) / a0};
-    }
-    {
-        double q = 0.5003270373253953, fc = 38.13547087613982;
-        double w0 = 2 * pi * fc / rate, alpha = std::sin(w0) / (2 * q), c = std::cos(w0), a0 = 1 + alpha;
-        highPass = {(1 + c) / 2 / a0, -(1 + c) / a0, (1 + c) / 2 / a0, -2 * c / a0, (1 - alpha) / a0};
-    }
+    double w0 = 2 * pi * fc / rate, alpha = std::sin(w0) / (2 * q), c = std::cos(w0), a0 = 1 + alpha;
+    double b1 = highPass ? -(1 + c) : 1 - c, b0 = highPass ? (1 + c) / 2 : (1 - c) / 2;
+    return {b0 / a0, b1 / a0, b0 / a0, -2 * c / a0, (1 - alpha) / a0};
+}
+
+// High shelf of the audio EQ cookbook: `gainDb` above fc, unity below.
+inline Biquad highShelf(double fc, double gainDb, double q, int rate) {
+    const double pi = 3.14159265358979323846;
+    double a = std::pow(10.0, gainDb / 40.0), w0 = 2 * pi * fc / rate, alpha = std::sin(w0) / (2 * q);
+    double c = std::cos(w0), s = 2 * std::sqrt(a) * alpha;
+    double a0 = (a + 1) - (a - 1) * c + s;
+    return {a * ((a + 1) + (a - 1) * c + s) / a0, -2 * a * ((a - 1) + (a + 1) * c) / a0,
+            a * ((a + 1) + (a - 1) * c - s) / a0, 2 * ((a - 1) - (a + 1) * c) / a0,
+            ((a + 1) - (a - 1) * c - s) / a0};
+}
+
+inline std::vector<double> kWeighted(const std::vector<float>& x, int rate) {
+    Biquad shelf = highShelf(1681.974450955533, 3.99984385397, 0.7071752369554193, rate);
+    Biquad highPass = passSection(38.13547087613982, 0.5003270373253953, rate, true);
     std::vector<double> y(x.begin(), x.end());
     shelf.run(y);
     highPass.run(y);
@@ -97,15 +102,9 @@ inline double attackLoudness(const std::vector<float>& x, int rate, size_t start
 
 // Fourth-order Butterworth high or low pass at fc.
 inline std::vector<float> butterworth(const std::vector<float>& x, int rate, double fc, bool highPass) {
-    const double pi = 3.14159265358979323846;
     std::vector<double> y(x.begin(), x.end());
-    for (double q : {0.5411961001461971, 1.3065629648763766}) {
-        double w0 = 2 * pi * fc / rate, alpha = std::sin(w0) / (2 * q), c = std::cos(w0), a0 = 1 + alpha;
-        double b1 = highPass ? -(1 + c) : 1 - c;
-        Biquad{b1 * (highPass ? -0.5 : 0.5) / a0, b1 / a0, b1 * (highPass ? -0.5 : 0.5) / a0, -2 * c / a0,
-               (1 - alpha) / a0}
-            .run(y);
-    }
+    for (double q : {0.5411961001461971, 1.3065629648763766})
+        passSection(fc, q, rate, highPass).run(y);
     return std::vector<float>(y.begin(), y.end());
 }
 
