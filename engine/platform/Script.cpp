@@ -1,6 +1,7 @@
 #include "engine/platform/Script.h"
 
 #include "engine/backends/FrameInput.h"
+#include "engine/events/Scancode.h"
 #include "engine/platform/ScriptHooks.h"
 #include "engine/scene/GLView.h"
 
@@ -68,6 +69,7 @@ constexpr int kMaxId = 1000000;
 std::optional<Script> Script::parse(std::string_view text, const std::string& source, std::string& error) {
     Script script;
     std::set<int> down;
+    std::set<int> keysDown; // physical keys held by keydown lines
     double time = 0;
     bool ended = false;
     int lineNo = 0;
@@ -141,6 +143,21 @@ std::optional<Script> Script::parse(std::string_view text, const std::string& so
                 e.key = 6;
             else if (args.size() != 1 || !wholeNumber(args[0], e.key, 100000))
                 return fail("'key' wants a key code (a number, or 'back')");
+        } else if (cmd == "keydown" || cmd == "keyup") {
+            // A physical key held like a finger: press, then release.
+            e.kind = cmd == "keydown" ? ScriptEvent::Kind::KeyDown : ScriptEvent::Kind::KeyUp;
+            if (args.size() != 1 || (e.scancode = scancode::fromName(args[0])) == scancode::kNone)
+                return fail("'" + c + "' wants a key name (a letter, a digit, space, semicolon, ...)");
+            e.key = int(scancode::keyCodeOf(e.scancode));
+            bool isDown = keysDown.count(e.scancode) != 0;
+            if (e.kind == ScriptEvent::Kind::KeyDown && isDown)
+                return fail("key '" + std::string(args[0]) + "' is already down");
+            if (e.kind == ScriptEvent::Kind::KeyUp && !isDown)
+                return fail("key '" + std::string(args[0]) + "' is not down");
+            if (e.kind == ScriptEvent::Kind::KeyDown)
+                keysDown.insert(e.scancode);
+            else
+                keysDown.erase(e.scancode);
         } else if (cmd == "shot") {
             e.kind = ScriptEvent::Kind::Shot;
             if (args.size() != 1 || !fileName(args[0]))
@@ -233,6 +250,10 @@ void ScriptPlayer::collect(double now, const GLView* view, FrameInput& input, Du
         case ScriptEvent::Kind::Key:
             input.keys.push_back({KeyCode(e.key), true});
             input.keys.push_back({KeyCode(e.key), false});
+            break;
+        case ScriptEvent::Kind::KeyDown:
+        case ScriptEvent::Kind::KeyUp:
+            input.keys.push_back({KeyCode(e.key), e.kind == ScriptEvent::Kind::KeyDown, e.scancode});
             break;
         case ScriptEvent::Kind::Shot:
             due.shots.push_back(&e);

@@ -12,6 +12,28 @@ using Kind = ScriptEvent::Kind;
 
 namespace {
 
+TEST(ScriptParse, HeldKeysNameTheirPhysicalKey) {
+    std::string error;
+    std::optional<Script> s = Script::parse("at 1 keydown a\nkeydown semicolon\nkeydown escape\n"
+                                            "at 2 keyup a\nkeyup semicolon\nkeyup escape\nkeydown 0\n",
+                                            "t.script", error);
+    ASSERT_TRUE(s) << error;
+    struct Want {
+        Kind kind;
+        int scancode;
+        int key;
+    } want[] = {{Kind::KeyDown, 4, 1000}, {Kind::KeyDown, 51, 1000}, {Kind::KeyDown, 41, 6},
+                {Kind::KeyUp, 4, 1000},   {Kind::KeyUp, 51, 1000},   {Kind::KeyUp, 41, 6},
+                {Kind::KeyDown, 39, 1000}};
+    ASSERT_EQ(s->events.size(), std::size(want));
+    for (size_t i = 0; i < std::size(want); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(s->events[i].kind, want[i].kind);
+        EXPECT_EQ(s->events[i].scancode, want[i].scancode);
+        EXPECT_EQ(s->events[i].key, want[i].key);
+    }
+}
+
 TEST(ScriptParse, ValidLinesBecomeTimedEvents) {
     const char* text = "# two fingers land together\n"
                        "at 0.5 down 1 100 200\n"
@@ -89,6 +111,11 @@ TEST(ScriptParse, BrokenLinesNameTheLineAndTheFault) {
         {"key", "s:1: 'key' wants a key code"},
         {"key enter", "s:1: 'key' wants a key code"},
         {"key 6 7", "s:1: 'key' wants a key code"},
+        {"keydown", "s:1: 'keydown' wants a key name"},
+        {"keydown capslockish", "s:1: 'keydown' wants a key name"},
+        {"keydown a b", "s:1: 'keydown' wants a key name"},
+        {"keyup a", "s:1: key 'a' is not down"},
+        {"keydown a\nkeydown a", "s:2: key 'a' is already down"},
         {"shot", "s:1: 'shot' wants one file name"},
         {"shot ../escape", "s:1: 'shot' wants one file name"},
         {"shot .hidden", "s:1: 'shot' wants one file name"},
