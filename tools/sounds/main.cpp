@@ -20,6 +20,7 @@ namespace {
 
 constexpr double kPeakLimitDb = -1.0; // what the finished, decoded file must respect
 constexpr int kDrumBank = 128;
+
 struct Measured {
     double seconds, onsetMs, peakDb, loudness, speaker, centroid, pitchHz;
 };
@@ -70,7 +71,7 @@ std::vector<float> renderInTune(sounds::Renderer& renderer, const sounds::SoundR
 // Renders, shapes and encodes one sound; lowers the gain and tries again if lossy coding pushed a
 // peak over the limit.
 Measured makeOne(sounds::Renderer& renderer, const sounds::Recipe& recipe, const sounds::SoundRow& row,
-                 const fs::path& outDir, double& limitedDb, double& brightenedDb, double& bend) {
+                 const fs::path& outDir, double& limitedDb, double& overtones, double& bend) {
     std::vector<float> raw = renderInTune(renderer, row, recipe.sampleRate, bend);
     if (row.brightnessHz > 0) sounds::matchBrightness(raw, recipe.sampleRate, row.brightnessHz);
     sounds::ShapeSettings settings;
@@ -94,7 +95,7 @@ Measured makeOne(sounds::Renderer& renderer, const sounds::Recipe& recipe, const
         sounds::ShapeResult shaped = sounds::shapeSound(raw, settings, row.gainDb - trim);
         if (shaped.samples.empty()) throw std::runtime_error(row.name + ": the note rendered as silence");
         limitedDb = shaped.limitedDb;
-        brightenedDb = shaped.overtones;
+        overtones = shaped.overtones;
         sounds::writeOggVorbis(partial.string(), shaped.samples, recipe.sampleRate, recipe.quality);
         eng::audio::PcmData pcm;
         std::string error;
@@ -132,8 +133,8 @@ int main(int argc, char** argv) {
         uintmax_t totalBytes = 0;
         double quietest = 1e9, loudest = -1e9;
         for (const sounds::SoundRow& row : recipe.sounds) {
-            double limited = 0, brightened = 0, bend = 0;
-            Measured m = makeOne(renderer, recipe, row, outDir, limited, brightened, bend);
+            double limited = 0, overtones = 0, bend = 0;
+            Measured m = makeOne(renderer, recipe, row, outDir, limited, overtones, bend);
             uintmax_t bytes = fs::file_size(outDir / (row.name + ".ogg"));
             totalBytes += bytes;
             quietest = std::min(quietest, m.loudness);
@@ -144,7 +145,7 @@ int main(int argc, char** argv) {
             std::printf(
                 "%-10s %-22s %4s %5.2f %6.2f %7.2f %7.2f %7.2f %6.2f %6.0f %6.2f %6.1f %9.2f %6.1f %6.1f\n",
                 row.name.c_str(), row.instrument.c_str(), row.bank == kDrumBank ? "kit" : note, m.seconds,
-                m.onsetMs, m.peakDb, m.loudness, m.speaker, brightened, m.centroid, limited, bend, m.pitchHz,
+                m.onsetMs, m.peakDb, m.loudness, m.speaker, overtones, m.centroid, limited, bend, m.pitchHz,
                 cents, double(bytes) / 1024);
         }
         std::printf("%zu sounds, %.1f kB, loudness %.1f .. %.1f\n", recipe.sounds.size(),
