@@ -139,7 +139,7 @@ TEST_P(EachSound, StartsAtOnceStaysUnderTheCeilingAndEndsInSilence) {
         double want = sounds::midiToHz(*e.note);
         std::vector<double> windows = sounds::heldPitches(x, d.rate, onsetOf(x), want);
         ASSERT_FALSE(windows.empty());
-        EXPECT_NEAR(sounds::centsBetween(sounds::heldPitchHz(x, d.rate, onsetOf(x), want), want), 0.0, 10.0)
+        EXPECT_NEAR(sounds::centsBetween(sounds::medianPitch(windows), want), 0.0, 10.0)
             << "held pitch in cents from MIDI " << *e.note;
         for (size_t w = 0; w < windows.size(); ++w)
             EXPECT_NEAR(sounds::centsBetween(windows[w], want), 0.0, 25.0) << "window " << w << " in cents";

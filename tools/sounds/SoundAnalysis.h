@@ -226,14 +226,14 @@ inline Span heldPart(const std::vector<float>& x, int rate, size_t start) {
     return s;
 }
 
-// Pitch of every window along the held part: windows of at least 120 ms and 14 periods of the
-// expected note, half a window apart; a held part shorter than one window gives one window from
-// its start.
+// Pitch of every window along the held part: back-to-back windows of at least 120 ms and 14
+// periods of the expected note; a held part shorter than one window gives one window from its
+// start.
 inline std::vector<double> heldPitches(const std::vector<float>& x, int rate, size_t start, double noteHz) {
     Span held = heldPart(x, rate, start);
     size_t window = size_t(rate * std::max(0.12, 14.0 / noteHz));
     std::vector<double> out;
-    for (size_t at = held.from; at == held.from || at + window <= held.to; at += window / 2)
+    for (size_t at = held.from; at == held.from || at + window <= held.to; at += window)
         out.push_back(fundamentalHz(x, rate, at, window));
     return out;
 }
@@ -241,11 +241,13 @@ inline std::vector<double> heldPitches(const std::vector<float>& x, int rate, si
 // The pitch of the held part: the median of its windows, which a vibrato, a swoop or one stray
 // window cannot pull away. (One long window would not do: a small drift of pitch spreads its peaks,
 // and the harmonic score then favours a lower neighbour.)
+inline double medianPitch(std::vector<double> windows) {
+    if (windows.empty()) return 0;
+    std::sort(windows.begin(), windows.end());
+    return windows[windows.size() / 2];
+}
 inline double heldPitchHz(const std::vector<float>& x, int rate, size_t start, double noteHz) {
-    std::vector<double> p = heldPitches(x, rate, start, noteHz);
-    if (p.empty()) return 0;
-    std::sort(p.begin(), p.end());
-    return p[p.size() / 2];
+    return medianPitch(heldPitches(x, rate, start, noteHz));
 }
 
 inline double centsBetween(double hz, double reference) {
