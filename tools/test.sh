@@ -14,5 +14,6 @@ for preset in default asan; do
   cmake --preset "$preset" -DWARNINGS_AS_ERRORS=$werror >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   echo "=== tests: $preset"
-  ctest --preset "$preset" -j "$jobs" --timeout 600
+  # Loopback only: no test may reach past 127.0.0.1.
+  bash tools/offline.sh ctest --preset "$preset" -j "$jobs" --timeout 600
 done

@@ -72,6 +72,10 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
         break;
     }
     if (!options.headless && !setup.openWindow) return fail(2, "this build has no window; use --headless");
+    // A wrong --resources would otherwise run silently without pictures or sound.
+    if (options.resourceDir != setup.defaultResourceDir &&
+        !LaunchOptions::isResourceRoot(options.resourceDir, message))
+        return fail(2, message);
 
     std::optional<ScriptPlayer> player;
     if (!options.scriptPath.empty()) {

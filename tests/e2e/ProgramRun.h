@@ -41,13 +41,27 @@ inline std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+// The promotion server of a run that names none: a closed port on loopback, so no run ever
+// looks up or reaches the built-in address (the host reads it, like every -D setting).
+inline const std::string kNoPromotionServer = "-Dmt.promotionBaseUrl=http://127.0.0.1:9/apps/";
+
+// The launcher's arguments with kNoPromotionServer in front, unless they set a server.
+inline std::vector<std::string> offlineArgs(const std::vector<std::string>& args) {
+    for (const std::string& a : args)
+        if (a.rfind("-Dmt.promotionBaseUrl=", 0) == 0) return args;
+    std::vector<std::string> out{kNoPromotionServer};
+    out.insert(out.end(), args.begin(), args.end());
+    return out;
+}
+
 // env entries are set on top of this process's environment (same name: ours is replaced).
 inline ProgramResult runProgram(const std::string& path, const std::vector<std::string>& args,
                                 const std::map<std::string, std::string>& env = {},
                                 std::chrono::seconds limit = std::chrono::seconds(300)) {
     ProgramResult result;
     std::vector<std::string> argStore{path};
-    argStore.insert(argStore.end(), args.begin(), args.end());
+    for (const std::string& a : offlineArgs(args))
+        argStore.push_back(a);
     std::vector<char*> argv;
     for (std::string& a : argStore)
         argv.push_back(a.data());
