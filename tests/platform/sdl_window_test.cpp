@@ -14,6 +14,9 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <array>
 #include <chrono>
@@ -129,6 +132,12 @@ protected:
 
 TEST_F(SdlWindowTest, ResizedWindowKeepsItsPictureAndWhereTouchesLand) {
     std::string error;
+#if defined(__SANITIZE_ADDRESS__)
+    // SDL's X11, renderer and D-Bus helpers keep allocations to the end of the process that the
+    // leak check cannot tell from leaks (as with the gate's window); the engine's own drawing and
+    // input are leak-checked by the headless tests.
+    __lsan::ScopedDisabler desktopLibraries;
+#endif
     std::unique_ptr<eng::DesktopWindow> window = eng::openSdlWindow("Music", 1136, 640, error);
     ASSERT_TRUE(window) << error;
     SDL_Window* sdl = SDL_GetWindowFromID(1);
@@ -246,6 +255,7 @@ TEST_F(SdlWindowTest, ResizedWindowKeepsItsPictureAndWhereTouchesLand) {
     square->release();
     view->release();
     window.reset();
+    SDL_Quit(); // SDL's own helpers (D-Bus) end with it, not with the video subsystem
 }
 
 } // namespace
