@@ -10,7 +10,7 @@ PACKAGES=(
   openjdk-17-jdk
   libfluidsynth-dev fluid-soundfont-gm librsvg2-bin
   xvfb xauth python3
-  iproute2
+  iproute2 xdotool
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <poll.h>
 #include <spawn.h>
@@ -59,8 +60,10 @@ inline ProgramResult runProgram(const std::string& path, const std::vector<std::
                                 const std::map<std::string, std::string>& env = {},
                                 std::chrono::seconds limit = std::chrono::seconds(300)) {
     ProgramResult result;
+    // The toy's launcher gets kNoPromotionServer; other programs (test tools) their own arguments.
+    const bool launcher = path.size() >= 9 && path.compare(path.size() - 9, 9, "music-toy") == 0;
     std::vector<std::string> argStore{path};
-    for (const std::string& a : offlineArgs(args))
+    for (const std::string& a : launcher ? offlineArgs(args) : args)
         argStore.push_back(a);
     std::vector<char*> argv;
     for (std::string& a : argStore)
@@ -81,11 +84,11 @@ inline ProgramResult runProgram(const std::string& path, const std::vector<std::
     envp.push_back(nullptr);
 
     int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0) {
+    if (pipe2(outPipe, O_CLOEXEC) != 0) { // close-on-exec: runs started from other threads must not hold them
         result.startError = std::strerror(errno);
         return result;
     }
-    if (pipe(errPipe) != 0) {
+    if (pipe2(errPipe, O_CLOEXEC) != 0) {
         result.startError = std::strerror(errno);
         close(outPipe[0]);
         close(outPipe[1]);

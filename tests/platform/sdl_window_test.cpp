@@ -11,6 +11,7 @@
 #include "engine/scene/Letterbox.h"
 #include "engine/scene/Sprite.h"
 #include "support/TempDir.h"
+#include "support/Xvfb.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -18,99 +19,17 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
-#include <array>
 #include <chrono>
-#include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
-#include <fstream>
-#include <iterator>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
-extern char** environ;
 
 namespace {
 
 constexpr int kScreenW = 1600, kScreenH = 1200;
 
-// An X server of its own for the test: Xvfb picks a free display and writes the screen's pixels
-// to a file in its directory.
-class Xvfb {
-public:
-    bool start(const std::string& fbdir, std::string& why) {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        std::string fd = std::to_string(fds[1]);
-        std::string screen = std::to_string(kScreenW) + "x" + std::to_string(kScreenH) + "x24";
-        std::vector<std::string> words = {"Xvfb", "-displayfd", fd,    "-screen",   "0",
-                                          screen, "-fbdir",     fbdir, "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (std::string& w : words)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        if (rc != 0) {
-            close(fds[0]);
-            why = "Xvfb is not installed";
-            pid_ = -1;
-            return false;
-        }
-        std::string display;
-        pollfd p{fds[0], POLLIN, 0};
-        char c;
-        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            display += c;
-        close(fds[0]);
-        if (display.empty()) {
-            why = "Xvfb did not start";
-            return false;
-        }
-        display_ = ":" + display;
-        return true;
-    }
-    ~Xvfb() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
-// The screen as Xvfb keeps it: an XWD file (big-endian header, then 32-bit pixels B, G, R, x).
-struct ScreenFile {
-    std::vector<uint8_t> bytes;
-    uint32_t field(int i) const {
-        const uint8_t* p = bytes.data() + size_t(i) * 4;
-        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-    }
-    bool load(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-        return bytes.size() > 100 && field(11) == 32 && int(field(4)) == kScreenW;
-    }
-    // R, G, B of a screen pixel; black off the screen.
-    std::array<int, 3> rgb(int x, int y) const {
-        if (x < 0 || y < 0 || x >= kScreenW || y >= kScreenH) return {0, 0, 0};
-        size_t offset = field(0) + size_t(field(19)) * 12 + size_t(y) * field(12) + size_t(x) * 4;
-        const uint8_t* p = bytes.data() + offset;
-        return {p[2], p[1], p[0]};
-    }
-};
+using testsupport::ScreenFile;
+using testsupport::Xvfb;
 
 bool isGreen(std::array<int, 3> c) {
     return c[1] > 200 && c[0] < 40 && c[2] < 40;
@@ -120,7 +39,7 @@ class SdlWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string why;
-        if (!xvfb_.start(tmp_.path(), why)) GTEST_SKIP() << why;
+        if (!xvfb_.start(tmp_.path(), kScreenW, kScreenH, why)) GTEST_SKIP() << why;
         setenv("DISPLAY", xvfb_.display().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
     }
@@ -187,7 +106,7 @@ TEST_F(SdlWindowTest, ResizedWindowKeepsItsPictureAndWhereTouchesLand) {
     }
 
     ScreenFile screen;
-    ASSERT_TRUE(screen.load(tmp_.path() + "/Xvfb_screen0"));
+    ASSERT_TRUE(screen.load(tmp_.path() + "/Xvfb_screen0", kScreenW, kScreenH));
     int wx = 0, wy = 0;
     SDL_GetWindowPosition(sdl, &wx, &wy);
     // The square's green, scanned across its middle both ways: as wide as it is tall.
