@@ -17,3 +17,7 @@ for preset in default asan; do
   # Loopback only: no test may reach past 127.0.0.1.
   bash tools/offline.sh ctest --preset "$preset" -j "$jobs" --timeout 600
 done
+
+# Each libFuzzer target for a minute from its seeds: a reader that breaks again fails the run.
+echo "=== fuzz"
+bash tools/fuzz.sh "${FUZZ_SECONDS:-60}"

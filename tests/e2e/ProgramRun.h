@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <poll.h>
 #include <spawn.h>
@@ -55,10 +56,14 @@ inline std::vector<std::string> offlineArgs(const std::vector<std::string>& args
     return out;
 }
 
+// Sees the output so far each time more arrives, with the program's process id (to signal it).
+using OutputWatch = std::function<void(pid_t, const ProgramResult&)>;
+
 // env entries are set on top of this process's environment (same name: ours is replaced).
 inline ProgramResult runProgram(const std::string& path, const std::vector<std::string>& args,
                                 const std::map<std::string, std::string>& env = {},
-                                std::chrono::seconds limit = std::chrono::seconds(300)) {
+                                std::chrono::seconds limit = std::chrono::seconds(300),
+                                const OutputWatch& watch = {}) {
     ProgramResult result;
     // The toy's launcher gets kNoPromotionServer; other programs (test tools) their own arguments.
     const bool launcher = path.size() >= 9 && path.compare(path.size() - 9, 9, "music-toy") == 0;
@@ -140,6 +145,7 @@ inline ProgramResult runProgram(const std::string& path, const std::vector<std::
             ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
             if (n > 0) {
                 sinks[i]->append(buffer, size_t(n));
+                if (watch) watch(pid, result);
             } else if (n == 0 || errno != EINTR) {
                 close(fds[i].fd);
                 fds[i].fd = -1;
