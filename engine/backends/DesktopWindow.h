@@ -17,8 +17,10 @@ public:
     // Everything that happened since the last call, without waiting. Touch points are converted
     // to design space through view.
     virtual void poll(const GLView& view, FrameInput& input) = 0;
-    // Blocks for at most the given time or until something happens (used while minimised).
-    virtual void wait(int milliseconds) = 0;
+    // Blocks until something happens or the time is up, then takes everything that happened,
+    // as poll does. True when anything came.
+    virtual bool wait(const GLView& view, FrameInput& input, int milliseconds) = 0;
+    // Shows the frame; only its damage since the last present needs to go up (the caller clears it).
     virtual void present(const SoftwareRenderer& frame) = 0;
 };
 

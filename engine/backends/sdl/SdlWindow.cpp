@@ -66,11 +66,19 @@ public:
             handle(e, view, input);
     }
 
-    void wait(int milliseconds) override { SDL_WaitEventTimeout(nullptr, milliseconds); }
+    bool wait(const GLView& view, FrameInput& input, int milliseconds) override {
+        SDL_Event e;
+        if (!SDL_WaitEventTimeout(&e, milliseconds)) return false;
+        handle(e, view, input);
+        poll(view, input);
+        return true;
+    }
 
     void present(const SoftwareRenderer& frame) override {
         if (frame.width() <= 0 || frame.height() <= 0) return;
+        bool whole = false;
         if (!texture_ || textureWidth_ != frame.width() || textureHeight_ != frame.height()) {
+            whole = true;
             if (texture_) SDL_DestroyTexture(texture_);
             // RGBA32 is byte order R, G, B, A whatever the machine's endianness: the framebuffer's.
             texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
@@ -80,7 +88,17 @@ public:
             textureWidth_ = frame.width();
             textureHeight_ = frame.height();
         }
-        SDL_UpdateTexture(texture_, nullptr, frame.framebuffer(), int(frame.pitch()));
+        // Only what changed since the last present goes up; the texture keeps the rest.
+        const uint8_t* pixels = frame.framebuffer();
+        if (whole) {
+            SDL_UpdateTexture(texture_, nullptr, pixels, int(frame.pitch()));
+        } else {
+            for (const swr::PixelRect& r : frame.damage()) {
+                SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+                SDL_UpdateTexture(texture_, &rect, pixels + size_t(r.y0) * frame.pitch() + size_t(r.x0) * 4,
+                                  int(frame.pitch()));
+            }
+        }
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
         SDL_RenderPresent(renderer_);
@@ -113,6 +131,9 @@ private:
             case SDL_WINDOWEVENT_MAXIMIZED:
                 input.toForeground = true;
                 input.toBackground = false;
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                input.exposed = true;
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 input.resized = true;
