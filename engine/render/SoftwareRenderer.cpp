@@ -250,7 +250,7 @@ bool SoftwareRenderer::findDamage(bool& whole) const {
 void SoftwareRenderer::addDamage(const std::vector<PixelRect>& rects) const {
     damage_.insert(damage_.end(), rects.begin(), rects.end());
     // A window that has not shown several frames gets their union, kept small.
-    if (damage_.size() > 16) makeDisjoint(damage_, 16);
+    if (damage_.size() > 1) makeDisjoint(damage_, 16);
 }
 
 void SoftwareRenderer::prepareQuad(size_t index, Shape* shapes, swr::VisibleMemo& memo) const {
