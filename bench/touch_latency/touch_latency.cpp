@@ -1,23 +1,26 @@
 // Touch to sound in the real program, end to end: from the moment a click is injected into the
 // X server (XTest, under an Xvfb of our own) to the audio period that carries the voice it starts,
-// with a real SDL audio device clocked in real time. Machines without a sound card use SDL's JACK
-// driver against a JACK server on its dummy driver (48 kHz, 256 frames), which this harness starts
-// and stops; it listens to the program's JACK ports itself.
-//
-// Debian's SDL2 has no JACK driver of its own, so both programs play through SDL's ALSA driver
-// into ALSA's JACK plugin (libasound2-plugins' pcm "jack"), the same path for both.
+// with a real SDL audio device clocked in real time: a JACK server on its dummy driver (48 kHz,
+// 256 frames), which this harness starts and stops, stands in for a sound card; the harness
+// listens to the program's JACK ports itself. Debian's SDL2 is built without its JACK driver, so
+// both programs play through SDL's ALSA driver into ALSA's JACK plugin (libasound2-plugins' pcm
+// "jack"), the same path for both.
 //
 // For each program: clicks on one spot at random phases (each after the last voice has died
 // away, plus a random wait), and the first frame holding the voice at the program's JACK ports.
-// Two figures per click:
-//   - to the ports: from the click to that frame as JACK plays it;
-//   - to the device: the same less the buffering between SDL's audio callback and the ports
-//     (SDL's and the plugin's buffers: a whole number of periods, the same for both programs, the
-//     smallest whole number of periods under every delay seen). This is where the sample enters
-//     the device, and what the target is about.
+// Two figures per program:
+//   - to the ports: from the click to that frame as JACK plays it (the end-to-end figure);
+//   - past the fastest click: the same less the program's fastest click. That removes what every
+//     click pays alike (SDL's and the plugin's buffers between the audio callback and the ports,
+//     two to three periods, settled when the stream starts), leaving the wait for the next period
+//     and whatever the program's loop adds, which the random phases spread over a period.
 //
-//   touch_latency --toy build/default/music-toy --peer build/default/bench/touch_latency_peer
-//                 --sound resources/sounds_ogg/xylo3.ogg [--touches 100] [--x 476 --y 440]
+//   cd build/default && bench/touch_latency/touch_latency --toy ./music-toy
+//       --peer bench/touch_latency/touch_latency_peer --sound resources/sounds_ogg/xylo3.ogg
+//       [--touches 100] [--x 476 --y 440] [--seed N] [--software-present]
+// The toy opens its xylophone (--scene Xylo) at 960 x 640; the default spot is low on its third
+// bar. --software-present has both programs show their windows without OpenGL (under Xvfb SDL's
+// OpenGL is Mesa's llvmpipe, whose presents take the main thread's time).
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <jack/jack.h>
@@ -261,13 +264,13 @@ bool clickOnce(const Listener& listener, Clicker& clicker, double& ms) {
 }
 
 struct Summary {
-    double min, median, max, p90;
+    double min, median, max, p90, p99;
 };
 
 Summary summarise(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     auto at = [&](double q) { return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))]; };
-    return {v.front(), at(0.5), v.back(), at(0.9)};
+    return {v.front(), at(0.5), v.back(), at(0.9), at(0.99)};
 }
 
 struct Options {
@@ -276,6 +279,7 @@ struct Options {
     int x = 476, y = 440; // window pixels: low on the third bar of the xylophone at 960 x 640
     int width = 960, height = 640;
     unsigned seed = 1;
+    bool softwarePresent = false; // both programs show their window without OpenGL
 };
 
 // The delays to the ports of o.touches clicks; empty when the program did not run or sound.
@@ -284,11 +288,14 @@ std::vector<double> measure(const char* name, const std::vector<std::string>& co
                             const Options& o, std::mt19937& random) {
     std::string log = std::string("/tmp/touch_latency_") + name + ".log";
     Child program;
-    if (!program.start(command,
-                       {"DISPLAY=" + display, "SDL_AUDIODRIVER=alsa", "AUDIODEV=jack",
-                        std::string("JACK_DEFAULT_SERVER=") + kServerName, "JACK_NO_START_SERVER=1"},
-                       log.c_str()))
-        return {};
+    std::vector<std::string> env = {"DISPLAY=" + display, "SDL_AUDIODRIVER=alsa", "AUDIODEV=jack",
+                                    std::string("JACK_DEFAULT_SERVER=") + kServerName,
+                                    "JACK_NO_START_SERVER=1"};
+    if (o.softwarePresent) {
+        env.push_back("SDL_RENDER_DRIVER=software");
+        env.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");
+    }
+    if (!program.start(command, env, log.c_str())) return {};
     // Its ports appear when it opens the sound card.
     int connected = 0;
     for (int i = 0; i < 300 && connected == 0; ++i) {
@@ -332,19 +339,23 @@ std::vector<double> measure(const char* name, const std::vector<std::string>& co
     return ports;
 }
 
-void report(const char* name, const char* what, const std::vector<double>& ms, double less) {
+void report(const char* name, const char* what, const std::vector<double>& ms, double less, double target) {
     std::vector<double> v;
-    for (double d : ms)
+    int over = 0;
+    for (double d : ms) {
         v.push_back(d - less);
+        over += d - less > target;
+    }
     Summary s = summarise(v);
-    std::printf("%-6s %-14s min %6.2f  median %6.2f  90%% %6.2f  max (worst) %6.2f ms\n", name, what, s.min,
-                s.median, s.p90, s.max);
+    std::printf(
+        "%-6s %-14s min %6.2f  median %6.2f  90%% %6.2f  99%% %6.2f  max (worst) %6.2f ms; %d over %.1f ms\n",
+        name, what, s.min, s.median, s.p90, s.p99, s.max, over, target);
 }
 
 int usage() {
     std::fprintf(stderr,
                  "usage: touch_latency --toy MUSIC_TOY --peer PEER --sound FILE [--touches N] [--x X --y Y] "
-                 "[--seed N]\n");
+                 "[--seed N] [--software-present]\n");
     return 2;
 }
 
@@ -354,6 +365,10 @@ int main(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (a == "--software-present") {
+            o.softwarePresent = true;
+            continue;
+        }
         if (i + 1 >= argc) return usage();
         std::string v = argv[++i];
         if (a == "--toy")
@@ -421,15 +436,13 @@ int main(int argc, char** argv) {
         measure("peer", {o.peer, o.sound, size}, display, listener, clicker, o, random);
     XCloseDisplay(x);
     if (toy.empty() || peer.empty()) return 1;
-    const double period = 1000.0 * kPeriod / kRate;
-    double fastest =
-        std::min(*std::min_element(toy.begin(), toy.end()), *std::min_element(peer.begin(), peer.end()));
-    int buffered = int(std::floor(fastest / period));
-    std::printf("buffering between SDL's callback and the ports: %d periods (%.2f ms)\n", buffered,
-                buffered * period);
-    report("toy", "to the device", toy, buffered * period);
-    report("peer", "to the device", peer, buffered * period);
-    report("toy", "to the ports", toy, 0);
-    report("peer", "to the ports", peer, 0);
+    // One period and a millisecond: a click heard in the next period, at any phase.
+    const double target = 1000.0 * kPeriod / kRate + 1.0;
+    double toyFastest = *std::min_element(toy.begin(), toy.end());
+    double peerFastest = *std::min_element(peer.begin(), peer.end());
+    report("toy", "to the ports", toy, 0, toyFastest + target);
+    report("peer", "to the ports", peer, 0, peerFastest + target);
+    report("toy", "past fastest", toy, toyFastest, target);
+    report("peer", "past fastest", peer, peerFastest, target);
     return 0;
 }

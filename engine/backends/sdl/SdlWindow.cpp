@@ -6,6 +6,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 namespace eng {
 
 namespace {
@@ -57,6 +59,11 @@ public:
             error = SDL_GetError();
             return false;
         }
+        // SDL's software renderer draws straight into the window's surface, which keeps its
+        // pixels from one present to the next: only changed rectangles need copying there.
+        SDL_RendererInfo info{};
+        keepsPicture_ =
+            SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::string(info.name) == "software";
         return true;
     }
 
@@ -99,8 +106,19 @@ public:
                                   int(frame.pitch()));
             }
         }
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        int outW = 0, outH = 0;
+        SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+        bool oneToOne = outW == frame.width() && outH == frame.height();
+        if (keepsPicture_ && oneToOne && !whole && !frame.damage().empty() && shownOnce_) {
+            for (const swr::PixelRect& r : frame.damage()) {
+                SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+                SDL_RenderCopy(renderer_, texture_, &rect, &rect);
+            }
+        } else {
+            SDL_RenderClear(renderer_);
+            SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        }
+        shownOnce_ = true;
         SDL_RenderPresent(renderer_);
     }
 
@@ -202,6 +220,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int textureWidth_ = 0, textureHeight_ = 0;
+    bool keepsPicture_ = false, shownOnce_ = false;
     FingerIds fingers_;
     bool mouseDown_ = false;
     bool videoStarted_ = false;
