@@ -34,6 +34,17 @@ Quad quadAt(float x, float y, float w, float h, float turn, Color4B c, bool vary
     return q;
 }
 
+// Opaque in the middle, transparent margins around it (as sprite frames have): its damage is only
+// the part that can show something.
+Texture2D* framed() {
+    std::vector<uint8_t> px(16 * 16 * 4, 0);
+    for (int y = 5; y < 11; ++y)
+        for (int x = 4; x < 12; ++x)
+            for (int c = 0; c < 4; ++c)
+                px[size_t(y * 16 + x) * 4 + size_t(c)] = c == 3 ? 255 : uint8_t(40 * (c + 1));
+    return Texture2D::createWithPixels(16, 16, std::move(px));
+}
+
 class RenderDamageTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -44,7 +55,7 @@ protected:
         }
         textures = {
             rendertest::texture(2, 2, {{255, 0, 0, 255}, {0, 255, 0, 128}, {0, 0, 255, 255}, {0, 0, 0, 0}}),
-            rendertest::solid(4, 4, Color4B{200, 200, 40, 200}), nullptr};
+            rendertest::solid(4, 4, Color4B{200, 200, 40, 200}), nullptr, framed()};
         for (Texture2D* t : textures)
             if (t) t->retain();
     }
@@ -73,7 +84,7 @@ protected:
     }
     Item randomItem(std::mt19937& rng) {
         std::uniform_real_distribution<float> x(-30, kW + 10), y(-30, kH + 10), size(2, 60), turn(-1, 1);
-        std::uniform_int_distribution<int> byte(0, 255), pick(0, 2), coin(0, 3);
+        std::uniform_int_distribution<int> byte(0, 255), pick(0, 3), coin(0, 3);
         Color4B c{uint8_t(byte(rng)), uint8_t(byte(rng)), uint8_t(byte(rng)), uint8_t(byte(rng))};
         bool turned = coin(rng) == 0;
         return {textures[size_t(pick(rng))],
