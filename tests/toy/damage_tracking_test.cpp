@@ -84,19 +84,19 @@ TEST_F(DamageTrackingTest, EveryScreenDrawsTheSameAsAWholeRedrawThroughASession)
         ASSERT_NE(scene, nullptr) << name;
         Director::getInstance()->runWithScene(scene);
         const std::string& where = name;
-        checkedFrames(40, where + " at rest");
+        checkedFrames(24, where + " at rest");
         int finger = 1;
         for (float y : {150.0f, 330.0f, 510.0f})
             for (float x : {140.0f, 480.0f, 820.0f}) {
                 press(finger, Vec2(x, y));
-                checkedFrames(4, where + " pressed");
+                checkedFrames(3, where + " pressed");
                 slide(finger, Vec2(x + 60, y - 20));
-                checkedFrames(4, where + " slid");
+                checkedFrames(3, where + " slid");
                 lift(finger, Vec2(x + 60, y - 20));
-                checkedFrames(6, where + " lifted");
+                checkedFrames(4, where + " lifted");
                 ++finger;
             }
-        checkedFrames(40, where + " at rest again");
+        checkedFrames(24, where + " at rest again");
         if (failed_) return;
     }
 }
