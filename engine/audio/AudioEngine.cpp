@@ -2,6 +2,8 @@
 
 #include "engine/audio/Mixer.h"
 #include "engine/audio/OggDecoder.h"
+#include "engine/audio/Resampler.h"
+#include "engine/audio/SoundData.h"
 #include "engine/audio/null/NullAudioDevice.h"
 
 #include <algorithm>
@@ -18,10 +20,11 @@ using audio::Mixer;
 using audio::MixerCommand;
 using audio::MixerEvent;
 using audio::PcmData;
+using audio::SoundData;
 
 namespace {
 
-using Pcm = std::shared_ptr<const PcmData>;
+using Pcm = std::shared_ptr<const SoundData>;
 
 class Player;
 Player& player();
@@ -120,10 +123,21 @@ public:
         }
         auto it = cache_.find(full);
         if (it != cache_.end()) return it->second;
-        auto pcm = std::make_shared<PcmData>();
+        Pcm sound;
         std::string why;
-        bool ok = audio::decodeOggFile(full, *pcm, &why);
-        return addDecoded(full, std::move(pcm), ok, why);
+        bool ok = decode(full, sound, why);
+        return addDecoded(full, std::move(sound), ok, why);
+    }
+
+    // Any thread: touches nothing of the player.
+    static bool decode(const std::string& full, Pcm& out, std::string& why) {
+        PcmData pcm;
+        // Converted to the output rate here, once, so the mixer never has to interpolate; kept as
+        // 16-bit samples.
+        if (!audio::decodeOggFile(full, pcm, &why) || !audio::resampleTo(pcm, AudioEngine::kOutputRate, &why))
+            return false;
+        out = std::make_shared<const SoundData>(audio::toSixteenBit(pcm));
+        return true;
     }
 
     LoadJob preloadJob(const std::string& path) {
@@ -134,23 +148,23 @@ public:
         }
         if (cache_.count(full)) return {};
         struct Decoding {
-            std::shared_ptr<PcmData> pcm = std::make_shared<PcmData>();
+            Pcm sound;
             bool ok = false;
             std::string why;
         };
         auto d = std::make_shared<Decoding>();
         // The commit finds the player again: it may have been ended and made anew meanwhile.
-        return {[d, full] { d->ok = audio::decodeOggFile(full, *d->pcm, &d->why); },
-                [d, full] { player().addDecoded(full, std::move(d->pcm), d->ok, d->why); }};
+        return {[d, full] { d->ok = decode(full, d->sound, d->why); },
+                [d, full] { player().addDecoded(full, std::move(d->sound), d->ok, d->why); }};
     }
 
-    Pcm addDecoded(const std::string& full, std::shared_ptr<PcmData> pcm, bool ok, const std::string& why) {
+    Pcm addDecoded(const std::string& full, Pcm sound, bool ok, const std::string& why) {
         if (!ok) {
             lastError_ = why;
             std::fprintf(stderr, "audio: %s\n", why.c_str());
             return nullptr;
         }
-        auto [it, inserted] = cache_.emplace(full, std::move(pcm));
+        auto [it, inserted] = cache_.emplace(full, std::move(sound));
         return it->second;
     }
 
@@ -185,7 +199,7 @@ public:
         c.type = MixerCommand::Type::Play;
         c.slot = uint16_t(v.slot);
         c.id = id;
-        c.pcm = pcm.get();
+        c.sound = pcm.get();
         c.volume = v.volume;
         c.loop = loop;
         c.generation = v.generation;

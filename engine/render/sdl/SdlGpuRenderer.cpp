@@ -36,7 +36,13 @@ void SdlGpuRenderer::beginFrame() {
         view_ = followed_->designToWindow();
         Size frame = followed_->getFrameSize();
         int w = 0, h = 0;
-        if (SDL_GetRendererOutputSize(sdl_, &w, &h) == 0 && frame.width > 0 && frame.height > 0 &&
+        if (viewport_.width > 0) {
+            w = viewport_.width;
+            h = viewport_.height;
+        } else if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0) {
+            w = h = 0;
+        }
+        if (w > 0 && h > 0 && frame.width > 0 && frame.height > 0 &&
             (float(w) != frame.width || float(h) != frame.height)) {
             // A high-density or not yet resized window: its pixels, the view's fitting.
             float sx = float(w) / frame.width, sy = float(h) / frame.height;
@@ -46,7 +52,12 @@ void SdlGpuRenderer::beginFrame() {
     }
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(sdl_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
-    SDL_RenderClear(sdl_);
+    SDL_RenderSetViewport(sdl_, nullptr);
+    SDL_RenderClear(sdl_); // the bars beside a letterboxed view too
+    if (viewport_.width > 0) {
+        SDL_Rect r{viewport_.x, viewport_.y, viewport_.width, viewport_.height};
+        SDL_RenderSetViewport(sdl_, &r);
+    }
     SDL_SetRenderDrawBlendMode(sdl_, SDL_BlendMode(blendMode_));
 }
 

@@ -35,6 +35,9 @@ public:
     void followView(const GLView* view) { followed_ = view; }
     void setViewTransform(const AffineTransform& t) { view_ = t; }
     void setClearColor(Color4B c) { clearColor_ = c; }
+    // Where the view sits in the target, in its pixels (a letterboxed window): drawn there 1:1,
+    // the rest cleared. Width 0 (the default): the whole target.
+    void setViewport(int x, int y, int width, int height) { viewport_ = {x, y, width, height}; }
 
     void beginFrame() override;
     void drawQuads(const Texture2D* texture, const Quad* quads, size_t count) override;
@@ -62,6 +65,9 @@ private:
     const GLView* followed_ = nullptr;
     AffineTransform view_;
     Color4B clearColor_{0, 0, 0, 255};
+    struct {
+        int x = 0, y = 0, width = 0, height = 0;
+    } viewport_;
     std::unordered_map<const Texture2D*, Uploaded> uploaded_; // each texture retained while here
     // The batch being gathered: consecutive quads of one texture go to SDL in one call.
     const Texture2D* batchTexture_ = nullptr;
