@@ -22,9 +22,9 @@ Choice askedFor() {
     return Choice::Auto;
 }
 
-// The GL driver's own name, when SDL draws through GL: "llvmpipe (LLVM 15...)" for Mesa's software GL.
-std::string glRendererName(const SDL_RendererInfo& info) {
-    if (std::strncmp(info.name, "opengl", 6) != 0) return {};
+// The GL driver's own name, when SDL draws through GL: "llvmpipe (LLVM 15...)" for Mesa's
+// software GL; empty when it cannot be asked.
+std::string glRendererName() {
     using GetString = const unsigned char* (*)(unsigned);
     auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     const unsigned kGlRenderer = 0x1F01;
@@ -32,10 +32,15 @@ std::string glRendererName(const SDL_RendererInfo& info) {
     return name ? reinterpret_cast<const char*>(name) : "";
 }
 
-bool isSoftwareGl(const std::string& name) {
+// Real graphics hardware, as far as can be told: a GL that names itself and is none of the
+// software rasterisers. A GL that cannot be asked counts as software: ours is the safe choice.
+bool onGraphicsHardware(const SDL_RendererInfo& info) {
+    if (std::strncmp(info.name, "opengl", 6) != 0) return true; // Direct3D, Metal: hardware
+    std::string name = glRendererName();
+    if (name.empty()) return false;
     for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
-        if (name.find(soft) != std::string::npos) return true;
-    return false;
+        if (name.find(soft) != std::string::npos) return false;
+    return true;
 }
 
 } // namespace
@@ -51,7 +56,7 @@ std::unique_ptr<SdlGpuRenderer> chooseGpuRenderer(SDL_Renderer* renderer) {
                          info.name ? info.name : SDL_GetError());
         return nullptr;
     }
-    if (choice == Choice::Auto && isSoftwareGl(glRendererName(info))) return nullptr;
+    if (choice == Choice::Auto && !onGraphicsHardware(info)) return nullptr;
     return std::make_unique<SdlGpuRenderer>(renderer);
 }
 
