@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth python3
   libpng-dev libturbojpeg0-dev
   clang libclang-rt-dev
+  desktop-file-utils appstream
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
