@@ -1,5 +1,6 @@
 #include "engine/backends/ProgramLoop.h"
 
+#include "engine/backends/LetterboxBars.h"
 #include "engine/base/Random.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
@@ -77,6 +78,10 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
         break;
     }
     if (!options.headless && !setup.openWindow) return fail(2, "this build has no window; use --headless");
+    // A wrong --resources would otherwise run silently without pictures or sound.
+    if (options.resourceDir != setup.defaultResourceDir &&
+        !LaunchOptions::isResourceRoot(options.resourceDir, message))
+        return fail(2, message);
 
     std::optional<ScriptPlayer> player;
     if (!options.scriptPath.empty()) {
@@ -93,7 +98,9 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
     }
 
     LaunchOptions::current() = options;
-    GLView::setDefaultFrameSize(options.frameSize);
+    // The toy is handed the view, not the whole screen: never wider than the layouts allow.
+    const Letterbox screen = Letterbox::atLaunch(int(options.frameSize.width), int(options.frameSize.height));
+    GLView::setDefaultFrameSize(screen.viewSize());
     FileUtils::getInstance().setResourceRoot(options.resourceDir);
     installEngineServices();
     // Headless runs repeat exactly: the same script gives the same pictures (note particles too).
@@ -123,7 +130,7 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
 
     std::unique_ptr<DesktopWindow> window;
     if (!options.headless) {
-        window = setup.openWindow(view->getViewName(), renderer.width(), renderer.height(), message);
+        window = setup.openWindow(view->getViewName(), screen.screenWidth, screen.screenHeight, message);
         if (!window) {
             tearDown(app, recording);
             return fail(1, "cannot open the window: " + message);
@@ -152,6 +159,24 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
     bool inBackground = false;
     double scriptClock = 0;
     using Clock = std::chrono::steady_clock;
+    auto takeShots = [&](const Letterbox& shown) {
+        for (const ScriptEvent* shot : due.shots) {
+            std::filesystem::path path = std::filesystem::path(options.screenshotDir) / (shot->name + ".png");
+            if (!saveScreenPNG(renderer, shown, path.string(), &message)) {
+                fail(1, options.scriptPath + ":" + std::to_string(shot->line) + ": " + message);
+                exitCode = 1;
+            }
+        }
+        due.shots.clear();
+    };
+
+    // The first scene's first picture reaches the screen, and the shots of time 0, before its
+    // first update runs: a loading scene does all its work, and hands over, in that update.
+    // The events of time 0 stay collected for the first frame.
+    if (player) player->collect(0, view, input, due, &screen);
+    director->drawScene(renderer);
+    takeShots(window ? window->letterbox() : screen);
+    if (window) window->present(renderer);
     Clock::time_point last = Clock::now(), deadline = last;
 
     // ProgramQuit: the host was told to end the process (a signal, its own exit).
@@ -187,22 +212,15 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
             scriptClock = double(frame) * kHeadlessStep;
         }
 
-        due.commands.clear();
-        due.shots.clear();
-        if (player) player->collect(scriptClock, view, input, due);
+        const Letterbox shown = window ? window->letterbox() : screen;
+        if (player) player->collect(scriptClock, view, input, due, &shown);
         input.deliver(TouchInput::instance(), EventDispatcher::instance());
         for (const ScriptEvent* c : due.commands)
             ScriptHooks::run(c->name, c->args);
 
         director->mainLoop(dt);
 
-        for (const ScriptEvent* shot : due.shots) {
-            std::filesystem::path path = std::filesystem::path(options.screenshotDir) / (shot->name + ".png");
-            if (!renderer.savePNG(path.string(), &message)) {
-                fail(1, options.scriptPath + ":" + std::to_string(shot->line) + ": " + message);
-                exitCode = 1;
-            }
-        }
+        takeShots(shown);
         if (window) {
             window->present(renderer);
             // Paced at the director's interval; a late frame starts the next one at once.
@@ -220,6 +238,7 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
                                                 // exists
 #endif
         }
+        due.commands.clear();
         ++frame;
         if (due.end) break;
         // Without "end" the run stops one frame after the frame of the last event.

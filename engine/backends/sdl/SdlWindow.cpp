@@ -1,6 +1,7 @@
 #include "engine/backends/sdl/SdlWindow.h"
 
 #include "engine/backends/FingerIds.h"
+#include "engine/backends/LetterboxBars.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/scene/GLView.h"
 
@@ -30,6 +31,8 @@ class SdlWindow final : public DesktopWindow {
 public:
     ~SdlWindow() override {
         if (texture_) SDL_DestroyTexture(texture_);
+        for (SDL_Texture* bar : barTextures_)
+            if (bar) SDL_DestroyTexture(bar);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
         if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -43,6 +46,9 @@ public:
             return false;
         }
         videoStarted_ = true;
+        // The view keeps the launch ratio through every resize; the toy's fitting was made for it.
+        ratio_ = Letterbox::launchRatio(width, height);
+        letterbox_ = Letterbox::fit(width, height, ratio_);
         window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                    height, SDL_WINDOW_RESIZABLE);
         if (!window_) {
@@ -68,6 +74,8 @@ public:
 
     void wait(int milliseconds) override { SDL_WaitEventTimeout(nullptr, milliseconds); }
 
+    Letterbox letterbox() const override { return letterbox_; }
+
     void present(const SoftwareRenderer& frame) override {
         if (frame.width() <= 0 || frame.height() <= 0) return;
         if (!texture_ || textureWidth_ != frame.width() || textureHeight_ != frame.height()) {
@@ -81,12 +89,51 @@ public:
             textureHeight_ = frame.height();
         }
         SDL_UpdateTexture(texture_, nullptr, frame.framebuffer(), int(frame.pitch()));
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        presentBars(frame);
+        // 1:1 in the view's place; only the frame right after a resize, drawn at the old size,
+        // is scaled.
+        const SDL_Rect view{letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height};
+        SDL_RenderCopy(renderer_, texture_, nullptr, &view);
         SDL_RenderPresent(renderer_);
     }
 
 private:
+    // Each bar is a one-pixel strip of colours stretched across the bar, without filtering.
+    void presentBars(const SoftwareRenderer& frame) {
+        if (letterbox_.fillsScreen()) return;
+        bars_.update(letterbox_, frame.framebuffer(), frame.pitch(), frame.width(), frame.height());
+        const bool sides = letterbox_.barsAtSides();
+        const int length = sides ? letterbox_.screenHeight : letterbox_.screenWidth;
+        if (barLength_ != length || barsAtSides_ != sides) {
+            for (SDL_Texture*& bar : barTextures_) {
+                if (bar) SDL_DestroyTexture(bar);
+                bar = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                        sides ? 1 : length, sides ? length : 1);
+                if (bar) SDL_SetTextureScaleMode(bar, SDL_ScaleModeNearest);
+            }
+            barLength_ = length;
+            barsAtSides_ = sides;
+        }
+        const Letterbox& b = letterbox_;
+        const SDL_Rect rects[2] = {
+            sides ? SDL_Rect{0, 0, b.x, b.screenHeight} : SDL_Rect{0, 0, b.screenWidth, b.y},
+            sides ? SDL_Rect{b.x + b.width, 0, b.screenWidth - b.x - b.width, b.screenHeight}
+                  : SDL_Rect{0, b.y + b.height, b.screenWidth, b.screenHeight - b.y - b.height}};
+        const std::vector<uint8_t>* colours[2] = {&bars_.first, &bars_.second};
+        for (int i = 0; i < 2; ++i) {
+            if (!barTextures_[i] || rects[i].w <= 0 || rects[i].h <= 0) continue;
+            SDL_UpdateTexture(barTextures_[i], nullptr, colours[i]->data(), sides ? 4 : length * 4);
+            SDL_RenderCopy(renderer_, barTextures_[i], nullptr, &rects[i]);
+        }
+    }
+
+    // A window pixel in design space, through the view's place in the window.
+    static Vec2 toDesign(const GLView& view, const Letterbox& box, Vec2 windowPixel) {
+        return view.windowToDesign(box.toView(windowPixel));
+    }
+
     Vec2 fingerPixel(float nx, float ny) const {
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
@@ -115,9 +162,10 @@ private:
                 input.toBackground = false;
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
+                letterbox_ = Letterbox::fit(e.window.data1, e.window.data2, ratio_);
                 input.resized = true;
-                input.width = e.window.data1;
-                input.height = e.window.data2;
+                input.width = letterbox_.width;
+                input.height = letterbox_.height;
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 // A mouse press that will never see its release here.
@@ -125,7 +173,8 @@ private:
                     mouseDown_ = false;
                     int x = 0, y = 0;
                     SDL_GetMouseState(&x, &y);
-                    input.touches.cancel(FingerIds::kMouseId, view.windowToDesign(Vec2(float(x), float(y))));
+                    input.touches.cancel(FingerIds::kMouseId,
+                                         toDesign(view, letterbox_, Vec2(float(x), float(y))));
                 }
                 break;
             default:
@@ -133,38 +182,44 @@ private:
             }
             break;
         case SDL_FINGERDOWN: {
+            // A finger that lands in a bar touches nothing, now or when it moves on.
+            const Vec2 at = fingerPixel(e.tfinger.x, e.tfinger.y);
+            if (!letterbox_.contains(at)) break;
             int id = fingers_.acquire(e.tfinger.touchId, e.tfinger.fingerId);
-            input.touches.down(id, view.windowToDesign(fingerPixel(e.tfinger.x, e.tfinger.y)));
+            input.touches.down(id, toDesign(view, letterbox_, at));
             break;
         }
         case SDL_FINGERMOTION: {
             int id = fingers_.find(e.tfinger.touchId, e.tfinger.fingerId);
-            if (id >= 0) input.touches.move(id, view.windowToDesign(fingerPixel(e.tfinger.x, e.tfinger.y)));
+            if (id >= 0)
+                input.touches.move(id, toDesign(view, letterbox_, fingerPixel(e.tfinger.x, e.tfinger.y)));
             break;
         }
         case SDL_FINGERUP: {
             int id = fingers_.release(e.tfinger.touchId, e.tfinger.fingerId);
-            if (id >= 0) input.touches.up(id, view.windowToDesign(fingerPixel(e.tfinger.x, e.tfinger.y)));
+            if (id >= 0)
+                input.touches.up(id, toDesign(view, letterbox_, fingerPixel(e.tfinger.x, e.tfinger.y)));
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown_)
                 break;
+            if (!letterbox_.contains(Vec2(float(e.button.x), float(e.button.y)))) break; // a click in a bar
             mouseDown_ = true;
             input.touches.down(FingerIds::kMouseId,
-                               view.windowToDesign(Vec2(float(e.button.x), float(e.button.y))));
+                               toDesign(view, letterbox_, Vec2(float(e.button.x), float(e.button.y))));
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
             input.touches.move(FingerIds::kMouseId,
-                               view.windowToDesign(Vec2(float(e.motion.x), float(e.motion.y))));
+                               toDesign(view, letterbox_, Vec2(float(e.motion.x), float(e.motion.y))));
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_)
                 break;
             mouseDown_ = false;
             input.touches.up(FingerIds::kMouseId,
-                             view.windowToDesign(Vec2(float(e.button.x), float(e.button.y))));
+                             toDesign(view, letterbox_, Vec2(float(e.button.x), float(e.button.y))));
             break;
         case SDL_KEYDOWN:
             // A held key is one press: auto-repeat never reaches the toy.
@@ -183,6 +238,12 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int textureWidth_ = 0, textureHeight_ = 0;
+    SDL_Texture* barTextures_[2] = {nullptr, nullptr};
+    int barLength_ = 0;
+    bool barsAtSides_ = false;
+    LetterboxBars bars_;
+    double ratio_ = kWidestViewRatio;
+    Letterbox letterbox_;
     FingerIds fingers_;
     bool mouseDown_ = false;
     bool videoStarted_ = false;
