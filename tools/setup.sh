@@ -22,9 +22,13 @@ SUDO=""
 if [ "${1:-}" = --arm64 ]; then
   # Multi-Arch "same" packages must match the amd64 ones' versions: apt may upgrade those too.
   PACKAGES+=(crossbuild-essential-arm64 qemu-user-static)
-  for p in libsdl2-dev libfreetype-dev libvorbis-dev libcurl4-openssl-dev libpugixml-dev libpng-dev \
-    libturbojpeg0-dev libgtest-dev libgmock-dev libcpp-httplib-dev openjdk-17-jdk-headless; do
-    PACKAGES+=("$p:arm64")
+  # Every library the build links, for arm64 too; not the ones only the benchmarks, the fuzz
+  # preset or the sound renderer (optional, its output is in the repository) need.
+  for p in "${PACKAGES[@]}" openjdk-17-jdk-headless; do
+    case "$p" in
+    libbenchmark-dev | libclang-rt-dev | libfluidsynth-dev) ;;
+    lib*-dev | openjdk-17-jdk-headless) PACKAGES+=("$p:arm64") ;;
+    esac
   done
   if ! dpkg --print-foreign-architectures | grep -qx arm64; then
     $SUDO dpkg --add-architecture arm64
