@@ -2,17 +2,20 @@
 """Compares the screenshots (PNG) and mixes (WAV) of two headless runs of the same script.
 
 Usage: compare-runs.py DIR_A DIR_B FILE...
-Identical files pass. Screenshots must have the same pixels. Mixes may differ by at most
-MIX_BOUND of full scale: the Ogg files are decoded by Debian's libvorbis, built for each
-architecture with that compiler's floating-point defaults, so decoded samples can differ in their
-last bits (seen: 1.8e-7, about one float step near full scale); our mixer adds nothing to that.
+Identical files pass. Screenshots must have the same pixels. Mixes may differ a little: the
+sounds are decoded by Debian's libvorbis and resampled by its libsoxr (SIMD code of its own per
+architecture), then stored as 16-bit, so a last-bit difference there can round a stored sample
+one 16-bit step the other way (seen: 6 of 531 200 samples, one step each); the mixer itself
+draws alike. Bound: no sample off by more than MIX_MAX_STEPS 16-bit steps, and at most
+MIX_MAX_SHARE of the samples off at all.
 """
 import array
 import struct
 import sys
 import zlib
 
-MIX_BOUND = 1e-6  # -120 dBFS, thirty times below one 16-bit step
+MIX_MAX_STEPS = 2  # one per voice of the two-finger chord
+MIX_MAX_SHARE = 1e-3
 
 
 def png_pixels(path):
@@ -86,10 +89,14 @@ def main():
             print(f"{name}: {pixels} of {wa * ha} pixels differ, by at most {max(diffs)} of 255")
         else:
             sa, sb = wav_samples(a), wav_samples(b)
-            worst = max((abs(x - y) for x, y in zip(sa, sb)), default=0)
-            within = len(sa) == len(sb) and worst <= MIX_BOUND
-            print(f"{name}: {len(sa)} and {len(sb)} samples, largest difference {worst:.3g} of full scale"
-                  f" ({'within' if within else 'over'} the bound {MIX_BOUND:g})")
+            diffs = [abs(x - y) for x, y in zip(sa, sb)]
+            worst = max(diffs, default=0.0)
+            off = sum(1 for d in diffs if d > 0)
+            steps = worst * 32768
+            within = len(sa) == len(sb) and steps <= MIX_MAX_STEPS + 1e-6 and off <= MIX_MAX_SHARE * len(sa)
+            print(f"{name}: {off} of {len(sa)} samples differ, by at most {steps:.3g} 16-bit steps "
+                  f"({worst:.3g} of full scale; {'within' if within else 'over'} the bound of "
+                  f"{MIX_MAX_STEPS} steps on at most {MIX_MAX_SHARE:.1%} of the samples)")
             if not within:
                 failures.append(name)
     return 1 if failures else 0
