@@ -8,6 +8,7 @@
 #include "engine/net/HttpResponse.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/ui/Button.h"
+#include "extras/PromotedAppsFiles.h"
 #include "extras/PromotionSettings.h"
 
 #ifndef MT_PROMOTION_BASE_URL
@@ -48,8 +49,14 @@ void AppShell::ourAppsDownloaded(eng::network::HttpClient*, eng::network::HttpRe
     eng::FileUtils& files = eng::FileUtils::getInstance();
     std::string path = files.getWritablePath() + kCatalogueFile;
     if (response && response->getResponseCode() == kHttpOk) {
-        // Written to a temporary file and renamed, so a failed write keeps the last good copy.
-        if (!files.writeStringToFile(response->getResponseDataString(), path)) return;
+        std::string body = response->getResponseDataString();
+        if (!promotion::isCatalogue(body)) {
+            // An error page, a truncated or binary body: the last good copy stays and is loaded.
+            eng::log("catalogue: the download is not a property list of apps; keeping the cached copy");
+        } else if (!files.writeStringToFile(body, path)) {
+            // Written to a temporary file and renamed, so a failed write keeps the last good copy.
+            return;
+        }
     }
     if (files.isFileExist(path)) loadOurApps();
 }
@@ -60,8 +67,13 @@ void AppShell::loadOurApps() {
     std::string error;
     eng::ValueVector entries = files.getValueVectorFromFile(files.getWritablePath() + kCatalogueFile, &error);
     if (!error.empty()) eng::log("catalogue: %s", error.c_str());
+    size_t taken = 0;
     for (const eng::Value& v : entries) {
         if (!v.isMap()) continue; // not an app record: holds no entry
+        if (taken++ == promotion::kMaxCatalogueEntries) {
+            eng::log("catalogue: only the first %zu entries are shown", promotion::kMaxCatalogueEntries);
+            break;
+        }
         const eng::ValueMap& e = v.asValueMap();
         promotedApps->push_back(AppItem::createAppItem(
             textOf(e, "AppID"), promotionBaseUrl + textOf(e, "AppLinkToIcon"), textOf(e, "AppLinkiTunes"),
