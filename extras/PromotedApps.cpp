@@ -1,5 +1,6 @@
 #include "app/AppShell.h"
 #include "engine/actions/Action.h"
+#include "engine/base/BackgroundWork.h"
 #include "engine/base/Log.h"
 #include "engine/image/Image.h"
 #include "engine/io/FileUtils.h"
@@ -9,6 +10,7 @@
 #include "engine/render/SpriteFrame.h"
 #include "engine/ui/Button.h"
 #include "extras/PromotedAppsFiles.h"
+#include "extras/PromotedAppsIcons.h"
 #include "extras/PromotionSettings.h"
 
 #ifndef MT_PROMOTION_BASE_URL
@@ -85,6 +87,22 @@ void AppShell::loadOurApps() {
                                                    promotionVideoLink, "YouTube", "Extras", "YouTube"));
 }
 
+namespace {
+
+// Main thread: the icon file, if there is one by now, goes on the button, fitted into the
+// template's rectangle whatever its size.
+void showIcon(const std::string& path, eng::ui::Button* button, eng::FiniteTimeAction* action) {
+    if (!eng::FileUtils::getInstance().isFileExist(path)) return;
+    // A new download may have replaced the file: drop any older texture of that path.
+    eng::TextureCache::instance().removeTextureForKey(path);
+    button->setVisible(true);
+    button->setImagesFitted(true);
+    button->loadTextures(path, path, path, eng::ui::TextureResType::LOCAL);
+    if (action) button->runAction(action);
+}
+
+} // namespace
+
 void AppShell::downloadAndLoadButton(std::string url, std::string path, eng::ui::Button* button,
                                      eng::FiniteTimeAction* action) {
     if (!button) return;
@@ -94,20 +112,27 @@ void AppShell::downloadAndLoadButton(std::string url, std::string path, eng::ui:
     auto* request = eng::network::HttpRequest::create();
     request->setUrl(url);
     request->setRequestType(eng::network::HttpRequest::Type::GET);
+    request->setMaxBodyBytes(promotion::kMaxIconBytes);
     request->setResponseCallback(
         [path, held, heldAction](eng::network::HttpClient*, eng::network::HttpResponse* response) {
-            if (response && response->getResponseCode() == kHttpOk) {
-                const auto& body = response->getResponseData();
-                eng::Image image;
-                if (image.initWithImageData(body.data(), body.size())) image.saveToFile(path);
+            if (!response || response->getResponseCode() != kHttpOk) {
+                showIcon(path, held.get(), heldAction.get());
+                return;
             }
-            if (eng::FileUtils::getInstance().isFileExist(path)) {
-                // A new download may have replaced the file: drop any older texture of that path.
-                eng::TextureCache::instance().removeTextureForKey(path);
-                held->setVisible(true);
-                held->loadTextures(path, path, path, eng::ui::TextureResType::LOCAL);
-                if (heldAction) held->runAction(heldAction.get());
-            }
+            // Decoding and saving take a while for a large picture: off the main thread, on plain
+            // bytes; the button waits on this thread for the follow-up.
+            std::vector<char> body = response->getResponseData();
+            eng::BackgroundWork::post(
+                [path, body = std::move(body)] {
+                    std::string_view bytes(body.data(), body.size());
+                    if (std::string why = promotion::iconRefusal(bytes); !why.empty()) {
+                        eng::log("icon %s: %s", path.c_str(), why.c_str());
+                        return;
+                    }
+                    eng::Image image;
+                    if (image.initWithImageData(body.data(), body.size())) image.saveToFile(path);
+                },
+                [path, held, heldAction] { showIcon(path, held.get(), heldAction.get()); });
         });
     eng::network::HttpClient::getInstance()->send(request);
 }

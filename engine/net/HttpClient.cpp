@@ -124,6 +124,8 @@ void HttpClient::send(HttpRequest* request) {
     job.headers = request->getHeaders();
     job.body = request->getRequestData();
     job.settings = impl_->settings;
+    if (request->getMaxBodyBytes() > 0)
+        job.settings.maxBodyBytes = std::min(job.settings.maxBodyBytes, request->getMaxBodyBytes());
     impl_->worker->enqueue(std::move(job));
 }
 

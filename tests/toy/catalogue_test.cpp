@@ -4,10 +4,13 @@
 #include "ToyFixture.h"
 
 #include "engine/actions/Action.h"
+#include "engine/base/BackgroundWork.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/image/Image.h"
 #include "engine/ui/Button.h"
 #include "extras/OurAppsScene.h"
 #include "extras/PromotedAppsFiles.h"
+#include "extras/PromotedAppsIcons.h"
 #include "extras/PromotionSettings.h"
 #include "navigation/PlayScene.h"
 #include "support/TempDir.h"
@@ -525,3 +528,81 @@ TEST_F(IconButtonTest, ADroppedFetchLetsGoOfTheButtonAndTheAction) {
 }
 
 } // namespace
+
+namespace {
+
+std::string pngOfSize(const std::string& scratch, int w, int h) {
+    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4, 0x80);
+    Image image;
+    image.initWithRawData(w, h, pixels.data());
+    const std::string path = scratch + "probe.png";
+    image.saveToFile(path);
+    return readWhole(path);
+}
+
+// The smallest JPEG header that names a frame size: SOI, an APP0 segment, then SOF0.
+std::string jpegHeaderOfSize(int w, int h) {
+    std::string b = "\xFF\xD8\xFF\xE0";
+    b += std::string("\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 16);
+    b += std::string("\xFF\xC0\x00\x11\x08", 5);
+    b += char(h >> 8);
+    b += char(h & 0xFF);
+    b += char(w >> 8);
+    b += char(w & 0xFF);
+    b += std::string(12, '\x01');
+    return b;
+}
+
+} // namespace
+
+TEST_F(IconButtonTest, IconsOverTheSizeLimitsAreRefusedBeforeDecodingAndKeepTheOlderOne) {
+    const int side = promotion::kMaxIconSide;
+    struct Case {
+        const char* name;
+        std::string body;
+        bool accepted;
+    } cases[] = {
+        {"the largest accepted", pngOfSize(writableDir(), side, side), true},
+        {"one pixel too wide", pngOfSize(writableDir(), side + 1, 1), false},
+        {"one pixel too tall", pngOfSize(writableDir(), 1, side + 1), false},
+        {"2048 a side", pngOfSize(writableDir(), 2048, 2048), false},
+        {"a JPEG header of 5000 x 5000", jpegHeaderOfSize(5000, 5000), false},
+        {"a body over the byte cap", icon_ + std::string(promotion::kMaxIconBytes, '\0'), false},
+        {"neither PNG nor JPEG", "GIF89a" + std::string(64, '\0'), false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        serve("limit.png", c.body);
+        const std::string path = writableDir() + "limit" + std::to_string(n++) + ".png";
+        writeWhole(path, other_);
+        auto* button = ui::Button::create();
+        runningScene()->addChild(button);
+        bool mainThread = false;
+        const auto mainId = std::this_thread::get_id();
+        AppShell::downloadAndLoadButton(base() + "limit.png", path, button, CallFunc::create([&] {
+                                            mainThread = std::this_thread::get_id() == mainId;
+                                        }));
+        waitForDownloads();
+        EXPECT_TRUE(button->isVisible()) << "the older icon shows either way";
+        EXPECT_TRUE(mainThread) << "the completion runs on the main thread";
+        EXPECT_EQ(readWhole(path) != other_, c.accepted);
+        button->removeFromParent();
+    }
+    EXPECT_EQ(promotion::iconRefusal(jpegHeaderOfSize(64, 64)), "") << "the JPEG probe reads sizes";
+}
+
+TEST_F(IconButtonTest, DroppedBackgroundWorkLetsGoOfTheButton) {
+    RefPtr<ui::Button> button(ui::Button::create());
+    frames(1);
+    const unsigned buttonRefs = button->getReferenceCount();
+    AppShell::downloadAndLoadButton(base() + "good.png", writableDir() + "z.png", button.get(), nullptr);
+    auto* client = network::HttpClient::getInstance();
+    for (int i = 0; i < 2000 && client->pendingCount() > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        MainThreadQueue::instance().runPending();
+    }
+    BackgroundWork::destroyInstance(); // the follow-up never runs
+    frames(1);
+    EXPECT_EQ(button->getReferenceCount(), buttonRefs);
+}
