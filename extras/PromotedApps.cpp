@@ -7,20 +7,27 @@
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpRequest.h"
 #include "engine/net/HttpResponse.h"
+#include "engine/net/HttpValidators.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/ui/Button.h"
 #include "extras/PromotedAppsFiles.h"
 #include "extras/PromotedAppsIcons.h"
 #include "extras/PromotionSettings.h"
+#include "host/NativeHelper.h"
 
+#include <cctype>
+#include <utility>
+
+// Set by CMake from its cache variables of the same names.
 #ifndef MT_PROMOTION_BASE_URL
-#define MT_PROMOTION_BASE_URL "http://promo.musictoy.example/apps/"
+#define MT_PROMOTION_BASE_URL ""
 #endif
 #ifndef MT_PROMOTION_VIDEO_LINK
-#define MT_PROMOTION_VIDEO_LINK "http://promo.musictoy.example/youtube.php"
+#define MT_PROMOTION_VIDEO_LINK ""
 #endif
 #ifndef MT_EXTRAS_PAGE_LINK
-#define MT_EXTRAS_PAGE_LINK "https://www.musictoy.example/extras/"
+#define MT_EXTRAS_PAGE_LINK ""
 #endif
 
 std::string promotionBaseUrl = MT_PROMOTION_BASE_URL;
@@ -37,11 +44,37 @@ std::string textOf(const eng::ValueMap& entry, const char* key) {
 }
 } // namespace
 
+namespace {
+bool isWebAddress(const std::string& link) {
+    std::string head = link.substr(0, 8);
+    for (char& c : head)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return (head.rfind("http://", 0) == 0 || head.rfind("https://", 0) == 0) && eng::isOpenableUrl(link);
+}
+} // namespace
+
+void applyPromotionSettings() {
+    for (auto [name, value] : {std::pair{"promotionBaseUrl", &promotionBaseUrl},
+                               std::pair{"promotionVideoLink", &promotionVideoLink},
+                               std::pair{"extrasPageLink", &extrasPageLink}}) {
+        std::string set = NativeHelper::getPromotionSetting(name);
+        if (set.empty()) continue;
+        if (isWebAddress(set))
+            *value = set;
+        else
+            eng::log("promotion: %s is not an http or https address; the built-in one stays", name);
+    }
+}
+
 void AppShell::downloadOurApps() {
     ++downloadsStarted_;
     auto* request = eng::network::HttpRequest::create();
     request->setUrl(promotionBaseUrl + "apps_android.plist");
     request->setRequestType(eng::network::HttpRequest::Type::GET);
+    // Every launch of every copy asks: with the stored validators an unchanged catalogue is a
+    // 304 without a body, and the cached copy is loaded.
+    const std::string path = eng::FileUtils::getInstance().getWritablePath() + kCatalogueFile;
+    request->setHeaders(eng::network::HttpValidators::loadFor(path).conditionalHeaders());
     request->setResponseCallback(
         [this](eng::network::HttpClient* c, eng::network::HttpResponse* r) { ourAppsDownloaded(c, r); });
     eng::network::HttpClient::getInstance()->send(request);
@@ -58,6 +91,8 @@ void AppShell::ourAppsDownloaded(eng::network::HttpClient*, eng::network::HttpRe
         } else if (!files.writeStringToFile(body, path)) {
             // Written to a temporary file and renamed, so a failed write keeps the last good copy.
             return;
+        } else {
+            eng::network::HttpValidators::fromResponse(*response).saveFor(path);
         }
     }
     if (files.isFileExist(path)) loadOurApps();
@@ -113,6 +148,7 @@ void AppShell::downloadAndLoadButton(std::string url, std::string path, eng::ui:
     request->setUrl(url);
     request->setRequestType(eng::network::HttpRequest::Type::GET);
     request->setMaxBodyBytes(promotion::kMaxIconBytes);
+    request->setHeaders(eng::network::HttpValidators::loadFor(path).conditionalHeaders());
     request->setResponseCallback(
         [path, held, heldAction](eng::network::HttpClient*, eng::network::HttpResponse* response) {
             if (!response || response->getResponseCode() != kHttpOk) {
@@ -122,15 +158,17 @@ void AppShell::downloadAndLoadButton(std::string url, std::string path, eng::ui:
             // Decoding and saving take a while for a large picture: off the main thread, on plain
             // bytes; the button waits on this thread for the follow-up.
             std::vector<char> body = response->getResponseData();
+            eng::network::HttpValidators validators = eng::network::HttpValidators::fromResponse(*response);
             eng::BackgroundWork::post(
-                [path, body = std::move(body)] {
+                [path, body = std::move(body), validators] {
                     std::string_view bytes(body.data(), body.size());
                     if (std::string why = promotion::iconRefusal(bytes); !why.empty()) {
                         eng::log("icon %s: %s", path.c_str(), why.c_str());
                         return;
                     }
                     eng::Image image;
-                    if (image.initWithImageData(body.data(), body.size())) image.saveToFile(path);
+                    if (image.initWithImageData(body.data(), body.size()) && image.saveToFile(path))
+                        validators.saveFor(path);
                 },
                 [path, held, heldAction] { showIcon(path, held.get(), heldAction.get()); });
         });

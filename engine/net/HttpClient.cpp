@@ -58,6 +58,7 @@ struct Delivery {
         response->setSucceed(completed && result.code >= 200 && result.code < 300);
         response->setResponseData(std::move(result.body));
         response->setErrorBuffer(std::move(result.error));
+        response->setResponseHeaders(std::move(result.headers));
         // The callback may send again or even destroy the client: touch nothing of it afterwards.
         if (const auto& cb = request->getResponseCallback()) cb(client, response.get());
     }
