@@ -10,7 +10,7 @@ PACKAGES=(
   openjdk-17-jdk
   libfluidsynth-dev fluid-soundfont-gm librsvg2-bin
   xvfb xauth python3
-  nginx-light
+  nginx-light zlib1g-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
