@@ -51,3 +51,7 @@ void DrumsScene::changeCatFrame() {
         cat2->setVisible(true);
     }
 }
+
+std::vector<KeyBinding> DrumsScene::keyboardBindings() {
+    return keyboard_layout::bigKeys(keyNodes());
+}

@@ -11,6 +11,9 @@ public:
     void changeCatFrame();
     bool isSecondCatShown() const { return secondCatShown != 0; }
 
+protected:
+    std::vector<KeyBinding> keyboardBindings() override;
+
 private:
     eng::Node* cat1 = nullptr;
     eng::Node* cat2 = nullptr;

@@ -150,6 +150,15 @@ void InstrumentScene::finishSetUp(const std::string& screenName, bool subInstrum
     if (NativeHelper::getAppType() == "slideme") NativeHelper::hideBanner();
     NativeHelper::reportScreenChange(screenName);
     if (subInstrument) setKeyboardEnabled(true);
+    KeyboardFingers::attach(this, keyboardBindings());
+}
+
+std::vector<KeyBinding> InstrumentScene::keyboardBindings() {
+    return keyboard_layout::alongRows(keyNodes());
+}
+
+std::vector<eng::Node*> InstrumentScene::keyNodes() const {
+    return std::vector<eng::Node*>(keySprites->begin(), keySprites->end());
 }
 
 void SubInstrumentScene::onKeyReleased(eng::KeyCode code, eng::Event*) {

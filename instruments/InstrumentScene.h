@@ -5,6 +5,7 @@
 #include "engine/events/EventListener.h"
 #include "engine/scene/Scene.h"
 #include "instruments/KeyLists.h"
+#include "navigation/KeyboardFingers.h"
 
 #include <functional>
 #include <string>
@@ -54,8 +55,12 @@ protected:
                         std::function<void(int)> onKeyPressed, eng::Vec2 emitterPosition = {});
     // Main scenes: the menu overlay at the top, marking this scene's entry.
     void addMenu(int sceneIndex);
-    // Banner in the "slideme" flavour, the screen report, and the back key for sub-instruments.
+    // Banner in the "slideme" flavour, the screen report, the back key for sub-instruments, and
+    // the computer keys that play the keys (keyboardBindings).
     void finishSetUp(const std::string& screenName, bool subInstrument);
+    // Which computer key plays what: by default the keys along the keyboard's rows in screen order.
+    virtual std::vector<KeyBinding> keyboardBindings();
+    std::vector<eng::Node*> keyNodes() const;
 
     // Pupils that follow the finger: "left_eye" and "right_eye" get anchor (0.5, 0.5) and move by
     // shift; their rest points are where they are afterwards.

@@ -55,3 +55,7 @@ bool PercScene::init() {
     finishSetUp("Perc", false);
     return true;
 }
+
+std::vector<KeyBinding> PercScene::keyboardBindings() {
+    return keyboard_layout::bigKeys(keyNodes());
+}

@@ -12,6 +12,9 @@ public:
     ~PercScene() override;
     const eng::RefVector<eng::Animation>& getPieceAnimations() const { return pieceAnimations; }
 
+protected:
+    std::vector<KeyBinding> keyboardBindings() override;
+
 private:
     eng::RefVector<eng::Animation> pieceAnimations;
 };

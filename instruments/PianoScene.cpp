@@ -51,3 +51,10 @@ void PianoScene::layOutKeys() {
         addKey(overlay, "key" + to_str(k + 1));
     }
 }
+
+std::vector<KeyBinding> PianoScene::keyboardBindings() {
+    std::vector<eng::Node*> whites, blacks;
+    for (int k = 0; k < int(keySprites->size()); ++k)
+        (isBlackKey(k) ? blacks : whites).push_back(keySprites->at(size_t(k)));
+    return keyboard_layout::piano(whites, blacks);
+}

@@ -9,6 +9,9 @@ public:
     bool init() override;
     static bool isBlackKey(int keyIndex);
 
+protected:
+    std::vector<KeyBinding> keyboardBindings() override;
+
 private:
     void layOutKeys();
 };

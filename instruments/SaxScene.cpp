@@ -2,6 +2,7 @@
 
 #include "app/SceneFactory.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/events/Scancode.h"
 #include "engine/scenefile/ActionTimeline.h"
 #include "helpers/NodeHelpers.h"
 #include "helpers/SoundFacade.h"
@@ -81,4 +82,12 @@ void SaxScene::selectSoundSet(int set) {
 
 void SaxScene::playMonkey(eng::Node*, eng::ActionTimeline* timeline) {
     playTimelineOnce(timeline);
+}
+
+// The three sets on 1 2 3 (a touch on the set button), the keys along the home row.
+std::vector<KeyBinding> SaxScene::keyboardBindings() {
+    std::vector<KeyBinding> bindings = keyboard_layout::alongRows(keyNodes());
+    for (int t = 0; t < int(setSelectors.size()); ++t)
+        bindings.push_back({eng::scancode::k1 + t, setSelectors.at(size_t(t))});
+    return bindings;
 }

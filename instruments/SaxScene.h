@@ -15,6 +15,7 @@ public:
 
 protected:
     eng::Scene* makeParentScene() override;
+    std::vector<KeyBinding> keyboardBindings() override;
 
 private:
     void selectSoundSet(int set);

@@ -10,6 +10,8 @@ PACKAGES=(
   openjdk-17-jdk
   libfluidsynth-dev fluid-soundfont-gm librsvg2-bin
   xvfb xauth python3
+  libpng-dev libturbojpeg0-dev
+  clang libclang-rt-dev
   nginx-light zlib1g-dev
 )
 missing=()

@@ -11,6 +11,10 @@ class FingerIds {
 public:
     // The mouse acts as one more finger under an id no finger gets.
     static constexpr int kMouseId = 0;
+    // Fingers made by held computer keys (this + the key's scancode) and by held MIDI notes
+    // (this + channel * 128 + note): far above any touchscreen or script finger id.
+    static constexpr int kKeyboardFirstId = 2'000'000;
+    static constexpr int kMidiFirstId = 3'000'000;
 
     // The id of a finger now touching; the lowest free id for a new finger.
     int acquire(int64_t device, int64_t finger);

@@ -74,7 +74,7 @@ void TouchBatcher::clear() {
 void FrameInput::deliver(TouchInput& input, EventDispatcher& dispatcher) {
     touches.deliver(input);
     for (const KeyStroke& k : keys) {
-        EventKeyboard ev(k.code, k.pressed);
+        EventKeyboard ev(k.code, k.pressed, k.scancode);
         dispatcher.dispatchKeyboardEvent(ev);
     }
     keys.clear();

@@ -38,6 +38,7 @@ private:
 struct KeyStroke {
     KeyCode code;
     bool pressed;
+    int scancode = 0; // the physical key, where known
 };
 
 class FrameInput {

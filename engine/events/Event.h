@@ -44,13 +44,17 @@ enum class KeyCode : int {
 
 class EventKeyboard : public Event {
 public:
-    EventKeyboard(KeyCode code, bool pressed) : Event(Type::Keyboard), code_(code), pressed_(pressed) {}
+    // scancode: the physical key (engine/events/Scancode.h), 0 where none is known.
+    EventKeyboard(KeyCode code, bool pressed, int scancode = 0)
+        : Event(Type::Keyboard), code_(code), pressed_(pressed), scancode_(scancode) {}
     KeyCode getKeyCode() const { return code_; }
     bool isPressed() const { return pressed_; }
+    int getScancode() const { return scancode_; }
 
 private:
     KeyCode code_;
     bool pressed_;
+    int scancode_;
 };
 
 } // namespace eng

@@ -1,6 +1,7 @@
 #pragma once
 // Timed input for headless (and scripted windowed) runs. One event per line:
-//   [at SECONDS] down|move|up ID [px] X Y     cancel ID     key CODE     shot NAME
+//   [at SECONDS] down|move|up ID [px] X Y     cancel ID     key CODE     keydown|keyup NAME
+//   shot NAME
 //   gate pass|fail|none     end     NAME ARGS... (a command registered in ScriptHooks)
 // "#" starts a comment. Without "at" a line keeps the previous line's time. Coordinates are in
 // design space, or window pixels after "px". See docs/headless.md.
@@ -17,7 +18,7 @@ class GLView;
 class FrameInput;
 
 struct ScriptEvent {
-    enum class Kind { Down, Move, Up, Cancel, Key, Shot, Command, End };
+    enum class Kind { Down, Move, Up, Cancel, Key, KeyDown, KeyUp, Shot, Command, End };
     Kind kind = Kind::End;
     double time = 0;
     int line = 0;
@@ -26,16 +27,22 @@ struct ScriptEvent {
     bool pixels = false;
     bool hasPoint = false; // cancel carries none: the finger's last place is used
     int key = 0;
+    int scancode = 0; // keydown, keyup: the physical key
     std::string name;              // shot file name or command name
     std::vector<std::string> args; // command arguments
 };
 
 struct Script {
+    // Bounds that keep a script finite: no event later than an hour in, no file over 1 MB.
+    static constexpr double kMaxTime = 3600;
+    static constexpr size_t kMaxBytes = size_t(1) << 20;
+
     std::vector<ScriptEvent> events; // in file order; times never decrease
 
     // Null on the first bad line, with "SOURCE:LINE: what is wrong" in error.
     static std::optional<Script> parse(std::string_view text, const std::string& sourceName,
                                        std::string& error);
+    // Only a regular file of at most kMaxBytes is read.
     static std::optional<Script> load(const std::string& path, std::string& error);
     // Every command line must name a registered script hook; false with the first that does not.
     bool checkCommands(const std::string& sourceName, std::string& error) const;

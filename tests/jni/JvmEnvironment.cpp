@@ -7,8 +7,10 @@
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 // The JVM handles SIGSEGV itself (null checks, safepoints), and its own allocations at exit are not
 // ours to report; these defaults apply to this test program only.
@@ -29,15 +31,26 @@ extern "C" __attribute__((used)) const char* __tsan_default_suppressions() {
 
 namespace jvmtest {
 
+bool windowed() {
+    return std::getenv("MT_JNI_WINDOWED") != nullptr && std::getenv("DISPLAY") != nullptr;
+}
+
 namespace {
 
 JavaVM* g_vm = nullptr;
 
 // -Xcheck:jni only prints what it finds (a call with an exception pending, local references piling
-// up); the VM's output goes through this hook so that such a finding fails the test.
+// up); the VM's output goes through this hook so that such a finding fails the test. A finding is
+// charged once its first stack line shows where it was made: the JDK's own desktop code (its font
+// scaler, reached only when the window tests draw text) is not ours to fix and is not counted.
 std::atomic<int> g_jniWarnings{0};
 std::mutex g_warningMutex;
 std::string g_firstWarning;
+std::string g_pendingWarning; // a finding whose stack has not been printed yet
+
+void charge(const std::string& warning) {
+    if (g_jniWarnings++ == 0) g_firstWarning = warning;
+}
 
 jint JNICALL vmOutput(FILE* stream, const char* format, va_list args) {
     char text[4096];
@@ -45,9 +58,15 @@ jint JNICALL vmOutput(FILE* stream, const char* format, va_list args) {
     va_copy(copy, args);
     std::vsnprintf(text, sizeof text, format, copy);
     va_end(copy);
-    if (std::strstr(text, "WARNING in native method") || std::strstr(text, "WARNING: JNI local refs")) {
+    {
         std::lock_guard<std::mutex> lock(g_warningMutex);
-        if (g_jniWarnings++ == 0) g_firstWarning = text;
+        const bool finding =
+            std::strstr(text, "WARNING in native method") || std::strstr(text, "WARNING: JNI local refs");
+        if (!g_pendingWarning.empty() && (finding || std::strstr(text, "\tat "))) {
+            if (finding || !std::strstr(text, "(java.desktop@")) charge(g_pendingWarning);
+            g_pendingWarning.clear();
+        }
+        if (finding) g_pendingWarning = text;
     }
     return std::vfprintf(stream, format, args);
 }
@@ -57,19 +76,22 @@ public:
     void SetUp() override {
         std::string classPath = std::string("-Djava.class.path=") + MT_JNI_TEST_CLASSPATH;
         std::string libraryPath = std::string("-Djava.library.path=") + MT_JNI_LIBRARY_DIR;
-        JavaVMOption options[] = {
+        std::vector<JavaVMOption> options = {
             {const_cast<char*>(classPath.c_str()), nullptr},
             {const_cast<char*>(libraryPath.c_str()), nullptr},
-            {const_cast<char*>("-Djava.awt.headless=true"), nullptr},
-            {const_cast<char*>("-Dmt.headless=true"), nullptr},
             {const_cast<char*>("-Xcheck:jni"), nullptr},
             {const_cast<char*>("-Xrs"), nullptr},
             {const_cast<char*>("vfprintf"), reinterpret_cast<void*>(&vmOutput)},
         };
+        // The window tests run under a display of their own and need the host's real windows.
+        if (!windowed()) {
+            options.push_back({const_cast<char*>("-Djava.awt.headless=true"), nullptr});
+            options.push_back({const_cast<char*>("-Dmt.headless=true"), nullptr});
+        }
         JavaVMInitArgs init{};
         init.version = JNI_VERSION_1_8;
-        init.nOptions = static_cast<jint>(std::size(options));
-        init.options = options;
+        init.nOptions = static_cast<jint>(options.size());
+        init.options = options.data();
         init.ignoreUnrecognized = JNI_FALSE;
         JNIEnv* env = nullptr;
         ASSERT_EQ(JNI_CreateJavaVM(&g_vm, reinterpret_cast<void**>(&env), &init), JNI_OK);
@@ -79,6 +101,7 @@ public:
     // Each test runs in a process of its own, so a finding is charged to the test that caused it.
     void TearDown() override {
         std::lock_guard<std::mutex> lock(g_warningMutex);
+        if (!g_pendingWarning.empty()) charge(g_pendingWarning);
         EXPECT_EQ(g_jniWarnings.load(), 0) << "the JVM's JNI checks reported: " << g_firstWarning;
     }
 };

@@ -9,6 +9,8 @@
 namespace jvmtest {
 
 JNIEnv* env();
+// The JVM has a display and no headless flags (MT_JNI_WINDOWED set, under xvfb-run).
+bool windowed();
 
 // A Java argument: a string (nullopt is Java null) or an int.
 struct Arg {

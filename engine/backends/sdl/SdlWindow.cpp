@@ -167,10 +167,12 @@ private:
                              view.windowToDesign(Vec2(float(e.button.x), float(e.button.y))));
             break;
         case SDL_KEYDOWN:
-            if (!e.key.repeat) input.keys.push_back({keyCodeOf(e.key.keysym.sym), true});
+            // A held key is one press: auto-repeat never reaches the toy.
+            if (!e.key.repeat)
+                input.keys.push_back({keyCodeOf(e.key.keysym.sym), true, int(e.key.keysym.scancode)});
             break;
         case SDL_KEYUP:
-            input.keys.push_back({keyCodeOf(e.key.keysym.sym), false});
+            input.keys.push_back({keyCodeOf(e.key.keysym.sym), false, int(e.key.keysym.scancode)});
             break;
         default:
             break;

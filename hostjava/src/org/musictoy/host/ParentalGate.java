@@ -1,31 +1,15 @@
 package org.musictoy.host;
 
-import java.awt.BorderLayout;
-import java.awt.Font;
-import java.awt.GridLayout;
-import java.awt.event.WindowAdapter;
-import java.awt.event.WindowEvent;
 import java.security.SecureRandom;
 import java.util.ArrayDeque;
-import java.util.ArrayList;
-import java.util.Collections;
-import java.util.List;
 import java.util.Random;
-import java.util.concurrent.atomic.AtomicBoolean;
-import javax.swing.BorderFactory;
-import javax.swing.JButton;
-import javax.swing.JDialog;
-import javax.swing.JLabel;
-import javax.swing.JPanel;
-import javax.swing.SwingConstants;
 import javax.swing.SwingUtilities;
-import javax.swing.WindowConstants;
 
 /**
- * The grown-ups check in front of the extras and the other apps: a sum of two two-digit numbers
- * with three answers to choose from, which a child under seven cannot solve alone. Every gate is
- * answered exactly once, from a thread of the host (the Swing thread, or a thread of its own when
- * there is no display), never from the engine's thread that asked.
+ * The grown-ups check in front of the extras and the other apps: a number written in words, to
+ * be typed on a number pad (see GateChallenge), with a short lock-out after a wrong answer. Every
+ * gate is answered exactly once, from a thread of the host (the Swing thread, or a thread of its
+ * own when there is no display), never from the engine's thread that asked.
  */
 final class ParentalGate {
     static final int NOT_PASSED = 0;
@@ -33,6 +17,7 @@ final class ParentalGate {
 
     private static final Random RANDOM = new SecureRandom();
     private static final Object LOCK = new Object();
+    private static final GateLockout LOCKOUT = new GateLockout(System::nanoTime);
     // Headless gates shown before their scripted answer came, oldest first.
     private static final ArrayDeque<String> waitingTags = new ArrayDeque<>();
     // A scripted answer that came before its gate.
@@ -141,49 +126,11 @@ final class ParentalGate {
     }
 
     private static void showDialog(String tag) {
-        int a = 10 + RANDOM.nextInt(90);
-        int b = 10 + RANDOM.nextInt(90);
-        int sum = a + b;
-        List<Integer> choices = new ArrayList<>(List.of(sum));
-        // Wrong answers close to the right one, so the look of the number gives nothing away.
-        int[] offsets = {-11, -10, -9, -2, -1, 1, 2, 9, 10, 11};
-        while (choices.size() < 3) {
-            int wrong = sum + offsets[RANDOM.nextInt(offsets.length)];
-            if (!choices.contains(wrong)) choices.add(wrong);
+        if (LOCKOUT.isLocked()) {
+            HostLog.line("gate " + tag + " locked after a wrong answer");
+            answer(NOT_PASSED, tag);
+            return;
         }
-        Collections.shuffle(choices, RANDOM);
-
-        JDialog dialog = new JDialog((java.awt.Frame) null, "For grown-ups", false);
-        AtomicBoolean answered = new AtomicBoolean(false);
-        Runnable close = dialog::dispose;
-
-        JLabel question = new JLabel("Grown-ups only. What is " + a + " + " + b + "?", SwingConstants.CENTER);
-        question.setFont(question.getFont().deriveFont(Font.BOLD, 22f));
-        JPanel buttons = new JPanel(new GridLayout(1, 3, 12, 0));
-        for (int choice : choices) {
-            JButton button = new JButton(Integer.toString(choice));
-            button.setFont(button.getFont().deriveFont(Font.BOLD, 24f));
-            button.addActionListener(e -> {
-                if (answered.compareAndSet(false, true)) answer(choice == sum ? PASSED : NOT_PASSED, tag);
-                close.run();
-            });
-            buttons.add(button);
-        }
-        JPanel content = new JPanel(new BorderLayout(0, 16));
-        content.setBorder(BorderFactory.createEmptyBorder(20, 24, 20, 24));
-        content.add(question, BorderLayout.NORTH);
-        content.add(buttons, BorderLayout.CENTER);
-        dialog.setContentPane(content);
-        dialog.setDefaultCloseOperation(WindowConstants.DISPOSE_ON_CLOSE);
-        dialog.addWindowListener(new WindowAdapter() {
-            @Override
-            public void windowClosing(WindowEvent e) {
-                if (answered.compareAndSet(false, true)) answer(NOT_PASSED, tag);
-            }
-        });
-        dialog.setAlwaysOnTop(true);
-        dialog.pack();
-        dialog.setLocationRelativeTo(null);
-        dialog.setVisible(true);
+        GateDialog.open(GateChallenge.random(RANDOM), value -> answer(value, tag), LOCKOUT::wrongAnswer);
     }
 }
