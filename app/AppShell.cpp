@@ -83,6 +83,8 @@ bool AppShell::applicationDidFinishLaunching() {
 
     // Headless scripts answer the host's grown-ups gate with "gate pass|fail|none".
     ScriptedGate::install();
+    // ... and wait for the promotion downloads with "settle".
+    installPromotionScriptCommand();
     director->runWithScene(LoadingScene::createScene());
     return true;
 }

@@ -2,12 +2,14 @@
 #include "engine/actions/Action.h"
 #include "engine/base/BackgroundWork.h"
 #include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/image/Image.h"
 #include "engine/io/FileUtils.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpRequest.h"
 #include "engine/net/HttpResponse.h"
 #include "engine/net/HttpValidators.h"
+#include "engine/platform/ScriptHooks.h"
 #include "engine/platform/UrlOpener.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/ui/Button.h"
@@ -16,7 +18,11 @@
 #include "extras/PromotionSettings.h"
 #include "host/NativeHelper.h"
 
+#include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 #include <utility>
 
 // Set by CMake from its cache variables of the same names.
@@ -64,6 +70,21 @@ void applyPromotionSettings() {
         else
             eng::log("promotion: %s is not an http or https address; the built-in one stays", name);
     }
+}
+
+void installPromotionScriptCommand() {
+    eng::ScriptHooks::registerCommand("settle", [](const std::vector<std::string>& args) {
+        double seconds = 10;
+        if (!args.empty()) seconds = std::clamp(std::atof(args[0].c_str()), 0.0, 60.0);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        auto* client = eng::network::HttpClient::getInstance();
+        auto& queue = eng::MainThreadQueue::instance();
+        while (client->pendingCount() + eng::BackgroundWork::pendingCount() + queue.pendingCount() > 0 &&
+               std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            queue.runPending();
+        }
+    });
 }
 
 void AppShell::downloadOurApps() {

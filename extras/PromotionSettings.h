@@ -11,3 +11,8 @@ extern std::string extrasPageLink;     // the "extras/" page of the maker's web 
 // Takes each address the host sets (NativeHelper::getPromotionSetting) when it is an http or
 // https link; anything else is logged and the built-in value stays.
 void applyPromotionSettings();
+
+// Headless scripts: "settle [SECONDS]" holds the frame it runs in (real time, 10 s by default)
+// until every download started so far, its decoding and its completion are over, so that a run
+// on the fixed clock sees the network's results at a fixed frame.
+void installPromotionScriptCommand();

@@ -255,8 +255,10 @@ TEST_P(HostileServerTest, TheToyKeepsPlayingAndNothingOutsideItsFolderChanges) {
 
     // Home screen, then the play button, then bar 1 of the xylophone (960 x 640: design = layer).
     TempFolder scratch("mt-e2e-hostile-run"); // the script, the mix and the home folder
-    std::ofstream(scratch.file("play.txt")) << "at 2.0 down 1 480 290\nat 2.05 up 1 480 290\n"
-                                               "at 3.5 down 2 300 200\nat 3.6 up 2 300 200\nat 4.5 end\n";
+    // settle: the catalogue and the featured icon are fetched (or given up on) before the play.
+    std::ofstream(scratch.file("play.txt"))
+        << "at 0.3 settle 3\nat 0.4 settle 3\nat 2.0 down 1 480 290\nat 2.05 up 1 480 290\n"
+           "at 3.5 down 2 300 200\nat 3.6 up 2 300 200\nat 4.5 end\n";
     ProgramResult run =
         runProgram(MT_BINARY_DIR "/music-toy",
                    {"-Dmt.promotionBaseUrl=" + server.base(), "--headless", "--size", "960x640", "--script",

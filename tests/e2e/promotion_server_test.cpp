@@ -62,13 +62,20 @@ protected:
         port_ = freeLoopbackPort();
         ASSERT_GT(port_, 0);
         // The shelf rises 0.5 s after the featured icon is in place: still hidden at 0.2 s.
+        // settle: the catalogue has come (or failed), then the featured icon too; the our-apps
+        // screen's icons after it opened.
         std::ofstream(folder_.file("home.txt")) << "at 0.2 shot early\n"
+                                                   "at 0.3 settle\n"
+                                                   "at 0.4 settle\n"
                                                    "at 3.0 shot home\n"
                                                    "at 3.2 gate pass\n"
                                                    "at 3.3 down 1 px 1025 550\n"
                                                    "at 3.4 up 1 px 1025 550\n"
+                                                   "at 4.2 settle\n"
                                                    "at 5.0 shot ourapps\n"
-                                                   "at 5.1 end\n";
+                                                   "at 5.2 down 1 px 184 265\n"
+                                                   "at 5.3 up 1 px 184 265\n"
+                                                   "at 5.5 end\n";
     }
     void TearDown() override { stopServer(); }
 
@@ -102,6 +109,12 @@ protected:
         ASSERT_TRUE(r.started) << r.startError;
         ASSERT_EQ(r.exitCode, 0) << r.err;
         EXPECT_NE(r.out.find("host: screen OurApps"), std::string::npos) << "the featured app opened it";
+        // The first app's store link, a market:// link, opens as the store's web page.
+        EXPECT_NE(
+            r.out.find(
+                "host: open URL https://play.google.com/store/apps/details?id=org.musictoy.sample.app01"),
+            std::string::npos)
+            << r.out;
     }
 
     // The cached files, by name, with their contents and modification times.
@@ -173,6 +186,17 @@ TEST_F(PromotionServerTest, ShowsTheCatalogueCachesItAndAsksOnlyForChangesAfterw
     }
     EXPECT_EQ(requests, 1 + 1 + int(kIconIds.size())) << "catalogue, featured icon, every icon of the grid\n"
                                                       << log;
+}
+
+TEST_F(PromotionServerTest, AnAddressThatIsNotAWebLinkIsIgnored) {
+    TempFolder run("mt-e2e-promotion-setting");
+    std::ofstream(run.file("end.txt")) << "at 0.5 end\n";
+    ProgramResult r =
+        runProgram(MT_BINARY_DIR "/music-toy",
+                   {"-Dmt.promotionBaseUrl=file:///etc/", "--headless", "--script", run.file("end.txt")},
+                   {{"HOME", run.path()}, {"MT_WRITABLE_DIR", run.path()}});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("promotionBaseUrl is not an http or https address"), std::string::npos) << r.err;
 }
 
 } // namespace
