@@ -14,6 +14,7 @@ PACKAGES=(
   libpng-dev libturbojpeg0-dev
   clang libclang-rt-dev
   iproute2 xdotool
+  nginx-light zlib1g-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
