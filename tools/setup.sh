@@ -12,9 +12,11 @@ PACKAGES=(
   openjdk-17-jdk
   libfluidsynth-dev fluid-soundfont-gm librsvg2-bin
   xvfb xauth python3
+  jackd2 libjack-jackd2-dev libasound2-plugins libxtst-dev libsdl2-mixer-dev
   libpng-dev libturbojpeg0-dev
   clang libclang-rt-dev
   iproute2 xdotool
+  nginx-light zlib1g-dev
   desktop-file-utils appstream
 )
 SUDO=""
@@ -27,7 +29,7 @@ if [ "${1:-}" = --arm64 ]; then
   for p in "${PACKAGES[@]}" openjdk-17-jdk-headless; do
     case "$p" in
     libbenchmark-dev | libclang-rt-dev | libfluidsynth-dev) ;;
-    lib*-dev | openjdk-17-jdk-headless) PACKAGES+=("$p:arm64") ;;
+    lib*-dev | zlib1g-dev | openjdk-17-jdk-headless) PACKAGES+=("$p:arm64") ;;
     esac
   done
   if ! dpkg --print-foreign-architectures | grep -qx arm64; then

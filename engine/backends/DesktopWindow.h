@@ -19,9 +19,11 @@ public:
     // to design space through the letterbox and view; a touch that starts in a bar is dropped.
     // A resize reports the view's new size (the launch ratio inside the new window).
     virtual void poll(const GLView& view, FrameInput& input) = 0;
-    // Blocks for at most the given time or until something happens (used while minimised).
-    virtual void wait(int milliseconds) = 0;
-    // Shows the frame 1:1 in the view's place, with the bars beside it.
+    // Blocks until something happens or the time is up, then takes everything that happened,
+    // as poll does. True when anything came.
+    virtual bool wait(const GLView& view, FrameInput& input, int milliseconds) = 0;
+    // Shows the frame 1:1 in the view's place, with the bars beside it; only its damage since the
+    // last present needs to go up (the caller clears it).
     virtual void present(const SoftwareRenderer& frame) = 0;
     // Where the view sits in the window now.
     virtual Letterbox letterbox() const = 0;

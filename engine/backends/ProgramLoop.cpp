@@ -29,7 +29,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace eng {
 
@@ -61,6 +60,24 @@ void tearDown(std::unique_ptr<Application>& app, bool recording) {
     app.reset();
     AutoreleasePool::instance().drain();
     UserDefault::destroyInstance(); // settings written before the process goes
+}
+
+// Between frames the loop waits on the window's events, not in a sleep: touches and keys reach
+// the toy as they come (a key sounds in the next audio period, not after the next frame), still
+// on this thread and never inside a frame. Window changes end the wait; the frame handles them.
+template <class Clock>
+void waitForNextFrame(DesktopWindow& window, const GLView& view, FrameInput& input,
+                      typename Clock::time_point deadline) {
+    for (;;) {
+        auto left = deadline - Clock::now();
+        if (left <= Clock::duration::zero()) return;
+        // Rounded up: a frame up to a millisecond late, rather than spinning through the last one.
+        int ms = int(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+        if (!window.wait(view, input, ms)) continue;
+        if (input.quit || input.resized || input.toBackground || input.toForeground) return;
+        input.deliver(TouchInput::instance(), EventDispatcher::instance());
+        if (Director::getInstance()->isEnding()) return;
+    }
 }
 
 } // namespace
@@ -176,7 +193,10 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
     if (player) player->collect(0, view, input, due, &screen);
     director->drawScene(renderer);
     takeShots(window ? window->letterbox() : screen);
-    if (window) window->present(renderer);
+    if (window) {
+        window->present(renderer);
+        renderer.clearDamage();
+    }
     Clock::time_point last = Clock::now(), deadline = last;
 
     // ProgramQuit: the host was told to end the process (a signal, its own exit).
@@ -201,7 +221,7 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
             input.quit = input.resized = input.toBackground = input.toForeground = false;
             if (inBackground) {
                 input.clear();
-                window->wait(100); // the toy stands still while nobody can see it
+                window->wait(*view, input, 100); // the toy stands still while nobody can see it
                 continue;
             }
             Clock::time_point now = Clock::now();
@@ -222,14 +242,19 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
 
         takeShots(shown);
         if (window) {
-            window->present(renderer);
+            // A frame that changed nothing is not shown again: the window keeps the last one.
+            if (renderer.hasDamage() || input.exposed) {
+                window->present(renderer);
+                renderer.clearDamage();
+                input.exposed = false;
+            }
             // Paced at the director's interval; a late frame starts the next one at once.
             auto interval = std::chrono::duration_cast<Clock::duration>(
                 std::chrono::duration<double>(std::max(director->getAnimationInterval(), 0.001f)));
             deadline += interval;
             Clock::time_point now = Clock::now();
             if (deadline < now - interval) deadline = now;
-            std::this_thread::sleep_until(deadline);
+            waitForNextFrame<Clock>(*window, *view, input, deadline);
         } else {
 #ifdef MT_HAVE_AUDIO
             AudioEngine::renderHeadless(kAudioFramesPerHeadlessFrame);

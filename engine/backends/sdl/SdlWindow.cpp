@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 namespace eng {
 
 namespace {
@@ -63,6 +65,11 @@ public:
             error = SDL_GetError();
             return false;
         }
+        // SDL's software renderer draws straight into the window's surface, which keeps its
+        // pixels from one present to the next: only changed rectangles need copying there.
+        SDL_RendererInfo info{};
+        keepsPicture_ =
+            SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::string(info.name) == "software";
         return true;
     }
 
@@ -72,13 +79,21 @@ public:
             handle(e, view, input);
     }
 
-    void wait(int milliseconds) override { SDL_WaitEventTimeout(nullptr, milliseconds); }
+    bool wait(const GLView& view, FrameInput& input, int milliseconds) override {
+        SDL_Event e;
+        if (!SDL_WaitEventTimeout(&e, milliseconds)) return false;
+        handle(e, view, input);
+        poll(view, input);
+        return true;
+    }
 
     Letterbox letterbox() const override { return letterbox_; }
 
     void present(const SoftwareRenderer& frame) override {
         if (frame.width() <= 0 || frame.height() <= 0) return;
+        bool whole = false;
         if (!texture_ || textureWidth_ != frame.width() || textureHeight_ != frame.height()) {
+            whole = true;
             if (texture_) SDL_DestroyTexture(texture_);
             // RGBA32 is byte order R, G, B, A whatever the machine's endianness: the framebuffer's.
             texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
@@ -88,14 +103,37 @@ public:
             textureWidth_ = frame.width();
             textureHeight_ = frame.height();
         }
-        SDL_UpdateTexture(texture_, nullptr, frame.framebuffer(), int(frame.pitch()));
-        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-        SDL_RenderClear(renderer_);
-        presentBars(frame);
-        // 1:1 in the view's place; only the frame right after a resize, drawn at the old size,
-        // is scaled.
-        const SDL_Rect view{letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height};
-        SDL_RenderCopy(renderer_, texture_, nullptr, &view);
+        // Only what changed since the last present goes up; the texture keeps the rest.
+        const uint8_t* pixels = frame.framebuffer();
+        if (whole) {
+            SDL_UpdateTexture(texture_, nullptr, pixels, int(frame.pitch()));
+        } else {
+            for (const swr::PixelRect& r : frame.damage()) {
+                SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+                SDL_UpdateTexture(texture_, &rect, pixels + size_t(r.y0) * frame.pitch() + size_t(r.x0) * 4,
+                                  int(frame.pitch()));
+            }
+        }
+        int outW = 0, outH = 0;
+        SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+        // Without bars and at 1:1, a renderer that keeps the last picture needs only the damage.
+        bool oneToOne =
+            outW == frame.width() && outH == frame.height() && letterbox_.x == 0 && letterbox_.y == 0;
+        if (keepsPicture_ && oneToOne && !whole && !frame.damage().empty() && shownOnce_) {
+            for (const swr::PixelRect& r : frame.damage()) {
+                SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+                SDL_RenderCopy(renderer_, texture_, &rect, &rect);
+            }
+        } else {
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+            presentBars(frame);
+            // 1:1 in the view's place; only the frame right after a resize, drawn at the old size,
+            // is scaled.
+            const SDL_Rect view{letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height};
+            SDL_RenderCopy(renderer_, texture_, nullptr, &view);
+        }
+        shownOnce_ = true;
         SDL_RenderPresent(renderer_);
     }
 
@@ -160,6 +198,9 @@ private:
             case SDL_WINDOWEVENT_MAXIMIZED:
                 input.toForeground = true;
                 input.toBackground = false;
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                input.exposed = true;
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 letterbox_ = Letterbox::fit(e.window.data1, e.window.data2, ratio_);
@@ -244,6 +285,7 @@ private:
     LetterboxBars bars_;
     double ratio_ = kWidestViewRatio;
     Letterbox letterbox_;
+    bool keepsPicture_ = false, shownOnce_ = false;
     FingerIds fingers_;
     bool mouseDown_ = false;
     bool videoStarted_ = false;
