@@ -105,6 +105,9 @@ inline ProgramResult runProgram(const std::string& path, const std::vector<std::
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, outPipe[0]);
     posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+    // Only the copies on 1 and 2 stay: a daemon the program starts must not hold our pipes open.
+    posix_spawn_file_actions_addclose(&actions, outPipe[1]);
+    posix_spawn_file_actions_addclose(&actions, errPipe[1]);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     // Its own process group, so the time limit ends the program and anything it started.
