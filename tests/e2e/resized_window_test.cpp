@@ -99,10 +99,19 @@ TEST(ResizedWindow, KeepsItsPictureAndAClickOnADrawnBarPlaysIt) {
         eng::Letterbox::fit(kWindowW, kWindowH, eng::Letterbox::launchRatio(1136, 640));
     ASSERT_EQ(box.width, 2272);
     ASSERT_EQ(box.height, 1280);
-    // Loading ends and the resized picture settles: wait until the view shows the reference.
+    // Loading ends and the resized picture settles: wait until the view shows the reference and
+    // the bars are drawn (the X server takes the new size a little after the program does).
     testsupport::ScreenFile screen;
     double differing = 1;
-    for (int i = 0; i < 600 && differing > 0.02; ++i) {
+    auto barsDrawn = [&] {
+        for (int x : {100, 1136, 2100})
+            for (int y : {box.y / 2, box.y + box.height + box.y / 2}) {
+                std::array<int, 3> bar = screen.rgb(x, y);
+                if (bar[0] + bar[1] + bar[2] <= 60) return false;
+            }
+        return true;
+    };
+    for (int i = 0; i < 600 && (differing > 0.02 || !barsDrawn()); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (screen.load(folder.file("fb") + "/Xvfb_screen0", kScreenW, kScreenH))
             differing = differsFrom(screen, box, ref);
