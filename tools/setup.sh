@@ -10,6 +10,7 @@ PACKAGES=(
   openjdk-17-jdk
   libfluidsynth-dev fluid-soundfont-gm librsvg2-bin
   xvfb xauth python3
+  librtmidi-dev jackd2 libjack-jackd2-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -137,6 +137,15 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
 #endif
     }
     director->setRenderer(&renderer);
+    // MIDI notes come in real time, so a headless run that takes them keeps to the wall clock.
+    std::unique_ptr<MidiInput> midi;
+    const bool midiWanted = !options.headless || options.midi;
+    if (midiWanted && setup.openMidiInput) midi = setup.openMidiInput();
+    if (midi && !midi->start(&message)) {
+        std::fprintf(stderr, "music-toy: no MIDI input (%s)\n", message.c_str());
+        midi.reset();
+    }
+    const bool paced = window || options.midi;
 
     int exitCode = 0;
     FrameInput input;
@@ -196,8 +205,8 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
                 exitCode = 1;
             }
         }
-        if (window) {
-            window->present(renderer);
+        if (window) window->present(renderer);
+        if (paced) {
             // Paced at the director's interval; a late frame starts the next one at once.
             auto interval = std::chrono::duration_cast<Clock::duration>(
                 std::chrono::duration<double>(std::max(director->getAnimationInterval(), 0.001f)));
@@ -205,7 +214,8 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
             Clock::time_point now = Clock::now();
             if (deadline < now - interval) deadline = now;
             std::this_thread::sleep_until(deadline);
-        } else {
+        }
+        if (!window) {
 #ifdef MT_HAVE_AUDIO
             AudioEngine::renderHeadless(kAudioFramesPerHeadlessFrame);
 #else
@@ -220,6 +230,7 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
         if (options.frames > 0 && frame >= options.frames) break;
     }
 
+    if (midi) midi->stop();
     tearDown(app, recording);
     return exitCode;
 }
