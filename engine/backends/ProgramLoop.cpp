@@ -2,6 +2,7 @@
 
 #include "engine/base/Random.h"
 #include "engine/io/FileUtils.h"
+#include "engine/midi/MidiNotes.h"
 #include "engine/platform/EngineServices.h"
 
 #include "engine/base/Ref.h"
@@ -137,14 +138,10 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
 #endif
     }
     director->setRenderer(&renderer);
-    // MIDI notes come in real time, so a headless run that takes them keeps to the wall clock.
+    // MIDI inputs open once a screen takes notes (after the loading, not during it). Notes come
+    // in real time, so a headless run that takes them keeps to the wall clock.
     std::unique_ptr<MidiInput> midi;
-    const bool midiWanted = !options.headless || options.midi;
-    if (midiWanted && setup.openMidiInput) midi = setup.openMidiInput();
-    if (midi && !midi->start(&message)) {
-        std::fprintf(stderr, "music-toy: no MIDI input (%s)\n", message.c_str());
-        midi.reset();
-    }
+    bool midiWanted = (!options.headless || options.midi) && setup.openMidiInput;
     const bool paced = window || options.midi;
 
     int exitCode = 0;
@@ -197,6 +194,14 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
             ScriptHooks::run(c->name, c->args);
 
         director->mainLoop(dt);
+        if (midiWanted && MidiNotes::hasReceiver()) {
+            midiWanted = false;
+            midi = setup.openMidiInput();
+            if (!midi->start(&message)) {
+                std::fprintf(stderr, "music-toy: no MIDI input (%s)\n", message.c_str());
+                midi.reset();
+            }
+        }
 
         for (const ScriptEvent* shot : due.shots) {
             std::filesystem::path path = std::filesystem::path(options.screenshotDir) / (shot->name + ".png");
@@ -212,7 +217,8 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
                 std::chrono::duration<double>(std::max(director->getAnimationInterval(), 0.001f)));
             deadline += interval;
             Clock::time_point now = Clock::now();
-            if (deadline < now - interval) deadline = now;
+            // A headless MIDI run catches up instead, so its recording follows the wall clock.
+            if (window && deadline < now - interval) deadline = now;
             std::this_thread::sleep_until(deadline);
         }
         if (!window) {

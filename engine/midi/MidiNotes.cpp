@@ -41,6 +41,10 @@ void MidiNotes::clearReceiver(const void* owner) {
     if (current().owner == owner) current() = {};
 }
 
+bool MidiNotes::hasReceiver() {
+    return bool(current().receiver);
+}
+
 void MidiNotes::deliver(const MidiNote& note) {
     // A copy: the receiver may change screens, and so itself.
     Receiver receiver = current().receiver;

@@ -30,6 +30,7 @@ public:
     // Main thread.
     static void setReceiver(const void* owner, Receiver receiver);
     static void clearReceiver(const void* owner);
+    static bool hasReceiver();
     // Main thread: hands a note to the receiver now (what a posted note does on arrival).
     static void deliver(const MidiNote& note);
 };

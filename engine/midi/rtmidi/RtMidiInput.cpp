@@ -10,6 +10,7 @@
 #endif
 
 #include <cstdio>
+#include <unistd.h>
 #include <map>
 #include <set>
 #include <vector>
@@ -50,6 +51,11 @@ bool jackServerRunning() {
 #endif
 }
 
+// Without the kernel's sequencer device ALSA cannot run, and would say so on every try.
+bool alsaSequencerPresent() {
+    return access("/dev/snd/seq", R_OK | W_OK) == 0;
+}
+
 std::unique_ptr<RtMidiIn> makeIn(RtMidi::Api api) {
     try {
         auto in = std::make_unique<RtMidiIn>(api, kClientName);
@@ -84,6 +90,7 @@ struct RtMidiInput::Ports {
         for (Backend& b : backends) {
             if (!b.lister) {
                 if (b.api == RtMidi::UNIX_JACK && !jackServerRunning()) continue;
+                if (b.api == RtMidi::LINUX_ALSA && !alsaSequencerPresent()) continue;
                 b.lister = makeIn(b.api);
                 if (!b.lister) continue;
             }
