@@ -1,6 +1,7 @@
 // Cost of mixing with 32 voices playing, as a share of one core: the mixer renders one second of
 // audio per iteration in 256-frame device periods.
 #include "engine/audio/Mixer.h"
+#include "engine/audio/SoundData.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,14 +29,14 @@ PcmData sine(int rate, int channels, double seconds) {
 void mix32Voices(benchmark::State& state) {
     const int rate = int(state.range(0));
     const int channels = int(state.range(1));
-    PcmData pcm = sine(rate, channels, 3.0);
+    eng::audio::SoundData sound = eng::audio::toSixteenBit(sine(rate, channels, 3.0));
     Mixer mixer(48000);
     for (int v = 0; v < 32; ++v) {
         MixerCommand c;
         c.type = MixerCommand::Type::Play;
         c.slot = uint16_t(v);
         c.id = v + 1;
-        c.pcm = &pcm;
+        c.sound = &sound;
         c.loop = true;
         c.volume = 0.5f;
         c.frame = v * 997.0; // different phases, so the voices wrap at different times

@@ -137,6 +137,10 @@ bool OurAppsScene::init() {
     }
     scroll->setInnerContainerSize({width, total + vm});
     scroll->addChild(content);
+    // Without a catalogue (first run offline, or a store without one) a picture and a sentence
+    // for grown-ups stand in for the empty shelf; once any app is listed they stay hidden.
+    emptyState = root->getChildByName("emptyState");
+    if (emptyState) emptyState->setVisible(total == 0);
 
     NativeHelper::reportScreenChange("OurApps");
     NativeHelper::hideBanner();

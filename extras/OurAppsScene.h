@@ -22,6 +22,7 @@ public:
 
     eng::ui::ScrollView* getScroll() const { return scroll; }
     eng::Node* getContent() const { return content; }
+    eng::Node* getEmptyState() const { return emptyState; }
 
 private:
     eng::Node* root = nullptr;
@@ -30,4 +31,5 @@ private:
     AppItemList* apps = nullptr;
     std::vector<AppItemList*> byCategory;
     eng::Node* content = nullptr;
+    eng::Node* emptyState = nullptr;
 };

@@ -1,5 +1,6 @@
 // The library's entry from the host activity: the JVM calls AppActivity.run on its main thread.
 #include "engine/jni/JniHelper.h"
+#include "engine/platform/ProgramQuit.h"
 #include "runner/DesktopMain.h"
 
 #include <jni.h>
@@ -29,6 +30,12 @@ JNIEXPORT jint JNICALL Java_org_musictoy_host_AppActivity_run(JNIEnv* env, jclas
         argv.push_back(word.data());
     argv.push_back(nullptr);
     return runDesktopProgram(static_cast<int>(words.size()), argv.data());
+}
+
+// The host's shutdown hook: SIGTERM, SIGINT or an exit elsewhere in the JVM. The loop on the main
+// thread ends and tears down; the hook waits for it before the JVM lets the process exit.
+JNIEXPORT void JNICALL Java_org_musictoy_host_AppActivity_requestQuit(JNIEnv*, jclass) {
+    eng::ProgramQuit::request();
 }
 
 } // extern "C"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders every scene file, as its screen shows it, at 1136x640 and 1024x768 into the contact
-# sheets in docs/. Run after a build (tools/run.sh or cmake --build --preset default).
+# sheets in docs/, and every instrument mid-play (fingers down, notes flying, animals reacting)
+# at 1136x640. Run after a build (tools/run.sh or cmake --build --preset default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preview=build/default/tools/preview/scene-preview
@@ -9,3 +10,9 @@ for size in 1136x640 1024x768; do
   "$preview" --size "$size" --contact-sheet "docs/contact-sheet-$size.png" content/scenes/*.csb 2>/dev/null
   echo "docs/contact-sheet-$size.png"
 done
+playing=()
+for screen in Xylo Drums Piano Brass Perc Chimes Strings Bells Sax Harp Guitar; do
+  playing+=("content/scenes/${screen}Scene.csb")
+done
+"$preview" --size 1136x640 --play --contact-sheet docs/contact-sheet-playing-1136x640.png "${playing[@]}" 2>/dev/null
+echo docs/contact-sheet-playing-1136x640.png

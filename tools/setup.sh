@@ -5,12 +5,14 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   libsdl2-dev libfreetype-dev fonts-liberation2
-  libvorbis-dev libstb-dev libcurl4-openssl-dev libpugixml-dev nlohmann-json3-dev
+  libvorbis-dev libsoxr-dev libstb-dev libcurl4-openssl-dev libpugixml-dev nlohmann-json3-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk
   libfluidsynth-dev fluid-soundfont-gm librsvg2-bin
   xvfb xauth python3
   librtmidi-dev jackd2 libjack-jackd2-dev
+  libpng-dev libturbojpeg0-dev
+  clang libclang-rt-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -16,3 +16,7 @@ for preset in default asan; do
   echo "=== tests: $preset"
   ctest --preset "$preset" -j "$jobs" --timeout 600
 done
+
+# Each libFuzzer target for a minute from its seeds: a reader that breaks again fails the run.
+echo "=== fuzz"
+bash tools/fuzz.sh "${FUZZ_SECONDS:-60}"

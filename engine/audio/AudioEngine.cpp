@@ -2,6 +2,8 @@
 
 #include "engine/audio/Mixer.h"
 #include "engine/audio/OggDecoder.h"
+#include "engine/audio/Resampler.h"
+#include "engine/audio/SoundData.h"
 #include "engine/audio/null/NullAudioDevice.h"
 
 #include <algorithm>
@@ -18,10 +20,11 @@ using audio::Mixer;
 using audio::MixerCommand;
 using audio::MixerEvent;
 using audio::PcmData;
+using audio::SoundData;
 
 namespace {
 
-using Pcm = std::shared_ptr<const PcmData>;
+using Pcm = std::shared_ptr<const SoundData>;
 
 struct Voice {
     int slot = 0;
@@ -117,14 +120,17 @@ public:
         }
         auto it = cache_.find(full);
         if (it != cache_.end()) return it->second;
-        auto pcm = std::make_shared<PcmData>();
+        PcmData pcm;
         std::string why;
-        if (!audio::decodeOggFile(full, *pcm, &why)) {
+        // Converted to the output rate here, once, so the mixer never has to interpolate; kept as
+        // 16-bit samples.
+        if (!audio::decodeOggFile(full, pcm, &why) ||
+            !audio::resampleTo(pcm, AudioEngine::kOutputRate, &why)) {
             lastError_ = why;
             std::fprintf(stderr, "audio: %s\n", why.c_str());
             return nullptr;
         }
-        Pcm shared = std::move(pcm);
+        Pcm shared = std::make_shared<const SoundData>(audio::toSixteenBit(pcm));
         cache_.emplace(full, shared);
         return shared;
     }
@@ -160,7 +166,7 @@ public:
         c.type = MixerCommand::Type::Play;
         c.slot = uint16_t(v.slot);
         c.id = id;
-        c.pcm = pcm.get();
+        c.sound = pcm.get();
         c.volume = v.volume;
         c.loop = loop;
         c.generation = v.generation;

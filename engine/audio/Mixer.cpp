@@ -22,8 +22,8 @@ void Mixer::apply(const MixerCommand& c) {
     MixerVoice& v = voices_[c.slot];
     Published& pub = published_[c.slot];
     if (c.type == MixerCommand::Type::Play) {
-        if (!c.pcm) return;
-        v.start(c.id, *c.pcm, outputRate_, c.loop, c.volume, c.frame);
+        if (!c.sound) return;
+        v.start(c.id, *c.sound, outputRate_, c.loop, c.volume, c.frame);
         pub.firstOutputFrame.store(-1, std::memory_order_relaxed);
         pub.position.store(v.pos, std::memory_order_relaxed);
         pub.generation.store(c.generation, std::memory_order_release);

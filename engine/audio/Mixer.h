@@ -6,7 +6,7 @@
 // not reuse a slot before it has received that slot's finished event.
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/MixerVoice.h"
-#include "engine/audio/OggDecoder.h"
+#include "engine/audio/SoundData.h"
 #include "engine/audio/SpscQueue.h"
 
 #include <array>
@@ -21,11 +21,11 @@ struct MixerCommand {
     Type type = Type::Stop;
     uint16_t slot = 0;
     int id = 0;
-    const PcmData* pcm = nullptr; // Play: must stay alive until the slot's finished event arrives
-    float volume = 1.0f;          // Play, SetVolume: 0..1
-    bool loop = false;            // Play
-    double frame = 0.0;           // Play (start position), Seek: in source frames
-    uint32_t generation = 0;      // Play, Seek: echoed back through slotGeneration once applied
+    const SoundData* sound = nullptr; // Play: must stay alive until the slot's finished event arrives
+    float volume = 1.0f;              // Play, SetVolume: 0..1
+    bool loop = false;                // Play
+    double frame = 0.0;               // Play (start position), Seek: in source frames
+    uint32_t generation = 0;          // Play, Seek: echoed back through slotGeneration once applied
 };
 
 // A voice has ended (naturally or after its stop fade) and its slot and data may be released.

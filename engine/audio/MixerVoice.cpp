@@ -31,13 +31,26 @@ struct Ramp {
 void mixSameRate(const MixerVoice& v, double& pos, float* out, int n, Ramp gain, Ramp env) {
     const int s = v.stride;
     const int r = v.rightOffset;
-    const float* p = v.data + int64_t(pos) * s;
-    for (int k = 0; k < n; ++k, p += s) {
-        float g = gain.value * env.value;
-        out[2 * k] += p[0] * g;
-        out[2 * k + 1] += p[r] * g;
-        gain.value += gain.step;
-        env.value += env.step;
+    const int16_t* p = v.data + int64_t(pos) * s;
+    // The 16-bit scale is a power of two, so folding it into the gain ramp changes no result.
+    gain.value *= SoundData::kScale;
+    gain.step *= SoundData::kScale;
+    if (s == 1) {
+        for (int k = 0; k < n; ++k) {
+            float x = float(p[k]) * (gain.value * env.value);
+            out[2 * k] += x;
+            out[2 * k + 1] += x;
+            gain.value += gain.step;
+            env.value += env.step;
+        }
+    } else {
+        for (int k = 0; k < n; ++k, p += s) {
+            float g = gain.value * env.value;
+            out[2 * k] += float(p[0]) * g;
+            out[2 * k + 1] += float(p[r]) * g;
+            gain.value += gain.step;
+            env.value += env.step;
+        }
     }
     pos += n;
 }
@@ -48,7 +61,7 @@ void mixSameRate(const MixerVoice& v, double& pos, float* out, int n, Ramp gain,
 template <bool Mono>
 void mixResampled(const MixerVoice& v, double& pos, float* out, int n, Ramp gain, Ramp env) {
     constexpr double kOne = 4294967296.0;
-    const float* x = v.data;
+    const int16_t* x = v.data;
     const int s = v.stride;
     const int64_t maxI = v.frames - 3;
     uint64_t p = uint64_t(pos * kOne);
@@ -58,15 +71,16 @@ void mixResampled(const MixerVoice& v, double& pos, float* out, int n, Ramp gain
         float t = float(uint32_t(p)) * float(1.0 / kOne);
         float t2 = t * t;
         float t3 = t2 * t;
-        float g = 0.5f * gain.value * env.value;
+        float g = 0.5f * gain.value * env.value * SoundData::kScale;
         float wm = g * (2.0f * t2 - t3 - t);
         float w0 = g * (3.0f * t3 - 5.0f * t2 + 2.0f);
         float w1 = g * (4.0f * t2 - 3.0f * t3 + t);
         float w2 = g * (t3 - t2);
-        const float* q = x + i * s;
-        float left = wm * q[-s] + w0 * q[0] + w1 * q[s] + w2 * q[2 * s];
+        const int16_t* q = x + i * s;
+        float left = wm * float(q[-s]) + w0 * float(q[0]) + w1 * float(q[s]) + w2 * float(q[2 * s]);
         float right = left;
-        if constexpr (!Mono) right = wm * q[1 - s] + w0 * q[1] + w1 * q[1 + s] + w2 * q[1 + 2 * s];
+        if constexpr (!Mono)
+            right = wm * float(q[1 - s]) + w0 * float(q[1]) + w1 * float(q[1 + s]) + w2 * float(q[1 + 2 * s]);
         out[2 * k] += left;
         out[2 * k + 1] += right;
         gain.value += gain.step;
@@ -93,7 +107,7 @@ void mixEdgeFrame(const MixerVoice& v, double& pos, float* out, float g) {
             j %= v.frames;
             if (j < 0) j += v.frames;
         }
-        return v.data[j * v.stride + channel];
+        return float(v.data[j * v.stride + channel]) * SoundData::kScale;
     };
     int64_t i = int64_t(std::floor(pos));
     float t = float(pos - double(i));
@@ -105,7 +119,7 @@ void mixEdgeFrame(const MixerVoice& v, double& pos, float* out, float g) {
 
 } // namespace
 
-void MixerVoice::start(int voiceId, const PcmData& pcm, int outputRate, bool looping, float volume,
+void MixerVoice::start(int voiceId, const SoundData& pcm, int outputRate, bool looping, float volume,
                        double startFrame) {
     id = voiceId;
     data = pcm.samples.data();

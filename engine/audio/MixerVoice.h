@@ -1,7 +1,7 @@
 #pragma once
 // One playing sound inside the mixer: position, resampling step, volume and the envelope that
 // makes starts, pauses and stops click-free. Audio-thread only.
-#include "engine/audio/OggDecoder.h"
+#include "engine/audio/SoundData.h"
 
 #include <cstdint>
 
@@ -18,7 +18,7 @@ struct MixerVoice {
     bool loop = false;
     bool listed = false; // in the mixer's active list
     int id = 0;
-    const float* data = nullptr;
+    const int16_t* data = nullptr;
     int64_t frames = 0;  // source frames
     int stride = 1;      // source channels
     int rightOffset = 0; // 0 for mono (both sides read channel 0), 1 otherwise
@@ -34,7 +34,7 @@ struct MixerVoice {
     float envTarget = 1.0f;
     int64_t firstOutputFrame = -1;
 
-    void start(int voiceId, const PcmData& pcm, int outputRate, bool looping, float volume,
+    void start(int voiceId, const SoundData& sound, int outputRate, bool looping, float volume,
                double startFrame);
     void setVolume(float volume);
     void pause();

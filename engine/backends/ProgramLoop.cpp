@@ -2,12 +2,15 @@
 
 #include "engine/base/Random.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/UserDefault.h"
 #include "engine/midi/MidiNotes.h"
+#include "engine/net/HttpClient.h"
 #include "engine/platform/EngineServices.h"
 
 #include "engine/base/Ref.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/LaunchOptions.h"
+#include "engine/platform/ProgramQuit.h"
 #include "engine/platform/Script.h"
 #include "engine/platform/ScriptHooks.h"
 #include "engine/render/SoftwareRenderer.h"
@@ -41,8 +44,10 @@ int fail(int code, const std::string& message) {
     return code;
 }
 
-// Leaves the engine as the tests expect to find it: no scene, no view, no renderer.
+// Leaves the engine as the tests expect to find it: no scene, no view, no renderer. Runs on the
+// loop's thread whatever ended the run, so nothing here races the process's exit.
 void tearDown(std::unique_ptr<Application>& app, bool recording) {
+    network::HttpClient::destroyInstance(); // its worker joined here, not by exit()
     Director* director = Director::getInstance();
     director->setRenderer(nullptr);
     director->reset();
@@ -55,6 +60,7 @@ void tearDown(std::unique_ptr<Application>& app, bool recording) {
 #endif
     app.reset();
     AutoreleasePool::instance().drain();
+    UserDefault::destroyInstance(); // settings written before the process goes
 }
 
 } // namespace
@@ -154,7 +160,8 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
     using Clock = std::chrono::steady_clock;
     Clock::time_point last = Clock::now(), deadline = last;
 
-    while (!director->isEnding()) {
+    // ProgramQuit: the host was told to end the process (a signal, its own exit).
+    while (!director->isEnding() && !ProgramQuit::requested()) {
         float dt = float(kHeadlessStep);
         if (window) {
             window->poll(*view, input);

@@ -1,6 +1,8 @@
 #include "engine/image/Image.h"
 
-#include <stb_image.h>
+#include "engine/image/ImageDecoders.h"
+#include "engine/io/FileUtils.h"
+
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,45 +39,6 @@ void appendBytes(void* context, void* data, int size) {
     out->insert(out->end(), bytes, bytes + size);
 }
 
-bool writeAll(int fd, const uint8_t* data, size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Writes a sibling temporary file, flushes it to disk and renames it over the target, so the
-// target is always either the old file or the complete new one.
-bool replaceFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& why) {
-    std::string temp = path + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0) {
-        why = "cannot create a file next to " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    if (!ok) why = "cannot write " + temp + ": " + std::strerror(errno);
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        why = "cannot write " + temp + ": " + std::strerror(errno);
-    }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        why = "cannot replace " + path + ": " + std::strerror(errno);
-    }
-    if (!ok) ::unlink(temp.c_str());
-    return ok;
-}
-
-std::string stbReason() {
-    const char* r = stbi_failure_reason();
-    return r ? r : "unknown fault";
-}
-
 } // namespace
 
 bool Image::fail(std::string why) const {
@@ -86,46 +48,49 @@ bool Image::fail(std::string why) const {
 
 bool Image::initWithImageData(const void* data, size_t size) {
     if (!data || size == 0) return fail("no image data");
-    if (size > static_cast<size_t>(INT32_MAX)) return fail("image data too large");
-    const auto* bytes = static_cast<const stbi_uc*>(data);
-    const int length = static_cast<int>(size);
-
-    // Read the header alone first: a picture claiming a huge size must not get its memory.
-    int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(bytes, length, &w, &h, &channels))
-        return fail("not a readable PNG or JPEG image: " + stbReason());
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide)
-        return fail("image dimensions " + std::to_string(w) + "x" + std::to_string(h) +
-                    " out of range (1 to " + std::to_string(kMaxSide) + " per side)");
-
-    int dw = 0, dh = 0;
-    stbi_uc* decoded = stbi_load_from_memory(bytes, length, &dw, &dh, &channels, 4);
-    if (!decoded) return fail("cannot decode image: " + stbReason());
-    if (dw != w || dh != h) {
-        stbi_image_free(decoded);
-        return fail("image header and content disagree");
+    if (size > kMaxDataBytes) return fail("image data too large");
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    image::Decoded decoded;
+    std::string why;
+    bool ok = false;
+    // Only the two formats we read get to a decoder at all; anything else is refused unread.
+    switch (image::sniffFormat(bytes, size)) {
+    case image::Format::Png:
+        ok = image::decodePng(bytes, size, kMaxSide, decoded, why);
+        break;
+    case image::Format::Jpeg:
+        ok = image::decodeJpeg(bytes, size, kMaxSide, decoded, why);
+        break;
+    case image::Format::Unknown:
+        return fail("neither a PNG nor a JPEG image");
     }
-    pixels_.assign(decoded, decoded + static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
-    stbi_image_free(decoded);
-    width_ = w;
-    height_ = h;
+    if (!ok) return fail(std::move(why));
+    pixels_ = std::move(decoded.rgba);
+    width_ = decoded.width;
+    height_ = decoded.height;
     error_.clear();
     return true;
 }
 
 bool Image::initWithImageFile(const std::string& path) {
+    // A directory, a pipe or a device is no picture, and a file bigger than any picture we take
+    // is not read into memory first.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return fail("cannot open " + path + ": " + std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return fail(path + ": not a regular file");
+    if (uint64_t(st.st_size) > kMaxDataBytes) return fail(path + ": image data too large");
     std::ifstream in(path, std::ios::binary);
     if (!in) return fail("cannot open " + path);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.eof() && in.fail()) return fail("cannot read " + path);
+    std::vector<char> bytes(size_t(st.st_size));
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    if (in.gcount() != std::streamsize(bytes.size())) return fail("cannot read " + path);
     if (!initWithImageData(bytes.data(), bytes.size())) return fail(path + ": " + error_);
     return true;
 }
 
 bool Image::initWithRawData(int width, int height, const uint8_t* rgba) {
     if (!rgba || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
-        return fail("image dimensions " + std::to_string(width) + "x" + std::to_string(height) +
-                    " out of range");
+        return fail(image::sideError(width, height, kMaxSide));
     pixels_.assign(rgba, rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     width_ = width;
     height_ = height;
@@ -156,8 +121,9 @@ bool Image::saveToFile(const std::string& path) const {
         return fail("unknown image file ending: " + path + " (use .png, .jpg or .jpeg)");
     }
     if (!ok || encoded.empty()) return fail("cannot encode " + path);
-    std::string why;
-    if (!replaceFile(path, encoded, why)) return fail(why);
+    // The same atomic replacement (and temporary-file name) as every other file we write.
+    if (!FileUtils::getInstance().writeDataToFile(std::vector<char>(encoded.begin(), encoded.end()), path))
+        return fail("cannot write " + path + " (the log says why)");
     error_.clear();
     return true;
 }

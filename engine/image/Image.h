@@ -1,6 +1,7 @@
 #pragma once
 // A decoded picture: RGBA, 8 bits per channel, straight (not premultiplied) alpha, rows top to
-// bottom. Decodes PNG and JPEG from memory or a file, and writes PNG (or JPEG) files.
+// bottom. Decodes PNG (libpng) and JPEG (libjpeg-turbo) from memory or a file, whoever made the
+// bytes, and writes PNG (or JPEG) files.
 #include "engine/base/Ref.h"
 
 #include <cstddef>
@@ -14,6 +15,8 @@ class Image : public Ref {
 public:
     // Longest side accepted; anything larger is refused from its header, before decoding.
     static constexpr int kMaxSide = 8192;
+    // Largest encoded picture taken, from memory or a file; larger data is refused unread.
+    static constexpr size_t kMaxDataBytes = size_t(256) << 20;
 
     Image() = default;
 

@@ -3,7 +3,9 @@
 #include "engine/base/Log.h"
 #include "engine/io/Plist.h"
 
+#include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -74,15 +76,19 @@ bool writeAll(int fd, const char* data, size_t size) {
     return true;
 }
 
+constexpr char kTemporaryInfix[] = ".tmp.";
+constexpr size_t kTemporarySuffixLength = 6; // mkstemp's XXXXXX
+
 bool replaceAtomically(const char* data, size_t size, const std::string& fullPath) {
     if (fullPath.empty()) return false;
-    std::string tmp = fullPath + ".tmp.XXXXXX";
+    std::string tmp = fullPath + kTemporaryInfix + std::string(kTemporarySuffixLength, 'X');
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) {
         log("cannot write %s: %s", fullPath.c_str(), std::strerror(errno));
         return false;
     }
-    bool ok = writeAll(fd, data, size) && ::fsync(fd) == 0;
+    // mkstemp makes the file private; the file it replaces was an ordinary one.
+    bool ok = ::fchmod(fd, 0644) == 0 && writeAll(fd, data, size) && ::fsync(fd) == 0;
     int err = errno;
     ok = (::close(fd) == 0) && ok;
     if (ok && ::rename(tmp.c_str(), fullPath.c_str()) == 0) return true;
@@ -92,7 +98,35 @@ bool replaceAtomically(const char* data, size_t size, const std::string& fullPat
     return false;
 }
 
+// "<name>.tmp.XXXXXX" as replaceAtomically makes it (and "<name>.png.XXXXXX", how pictures were
+// saved before they went through it): what a process killed mid-write leaves behind.
+bool isOurTemporaryName(const std::string& name) {
+    if (name.size() <= kTemporarySuffixLength) return false;
+    const size_t suffix = name.size() - kTemporarySuffixLength;
+    for (size_t i = suffix; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    const std::string stem = name.substr(0, suffix);
+    for (const char* infix : {kTemporaryInfix, ".png."})
+        if (stem.size() > std::strlen(infix) && stem.ends_with(infix)) return true;
+    return false;
+}
+
 } // namespace
+
+size_t FileUtils::removeStaleTemporaryFiles(const std::string& dir) {
+    // A write in progress in another copy of the program is seconds old at most.
+    const auto staleBefore = fs::file_time_type::clock::now() - std::chrono::minutes(1);
+    size_t removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fileError;
+        if (!it->is_regular_file(fileError) || it->is_symlink(fileError)) continue;
+        if (!isOurTemporaryName(it->path().filename().string())) continue;
+        if (it->last_write_time(fileError) > staleBefore || fileError) continue;
+        if (fs::remove(it->path(), fileError)) ++removed;
+    }
+    return removed;
+}
 
 FileUtils& FileUtils::getInstance() {
     static FileUtils instance;
@@ -194,6 +228,8 @@ std::string FileUtils::getWritablePath() const {
             log("cannot create the writable directory %s: %s", dir.c_str(), ec.message().c_str());
         } else {
             createdWritable_ = dir;
+            // Once per process and folder: what killed writes of earlier runs left.
+            removeStaleTemporaryFiles(dir);
         }
     }
     return dir;

@@ -42,6 +42,10 @@ public:
     std::string getWritablePath() const;
     // "" returns to the environment's choice.
     void setWritablePath(const std::string& dir);
+    // Removes the temporary files of our atomic writes (writeStringToFile and friends) that are
+    // more than a minute old in dir: a process killed mid-write leaves one. getWritablePath()
+    // runs it once per process for the writable directory. Returns how many went.
+    static size_t removeStaleTemporaryFiles(const std::string& dir);
 
     bool renameFile(const std::string& oldFullPath, const std::string& newFullPath);
     // Renames dir + oldName to dir + newName; an empty dir means the current directory.

@@ -14,13 +14,15 @@ bool parseInt(std::string_view text, int64_t& out) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
-// "WxH" with both sides 1..16384.
+// "WxH" within what the renderer serves at frame rate: each side up to kMaxFrameSide, and no more
+// pixels than kMaxFramePixels (a 4096x2304 frame; a 16384-pixel square took 3.3 GB).
 bool parseSize(std::string_view text, Size& out) {
     size_t x = text.find('x');
     if (x == std::string_view::npos) return false;
     int64_t w = 0, h = 0;
     if (!parseInt(text.substr(0, x), w) || !parseInt(text.substr(x + 1), h)) return false;
-    if (w < 1 || h < 1 || w > 16384 || h > 16384) return false;
+    if (w < 1 || h < 1 || w > LaunchOptions::kMaxFrameSide || h > LaunchOptions::kMaxFrameSide) return false;
+    if (w * h > LaunchOptions::kMaxFramePixels) return false;
     out = Size(float(w), float(h));
     return true;
 }
@@ -34,7 +36,8 @@ LaunchOptions& LaunchOptions::current() {
 
 const char* LaunchOptions::usage() {
     return "usage: music-toy [options]\n"
-           "  --size WxH           window (frame) size in pixels, default 1136x640\n"
+           "  --size WxH           window (frame) size in pixels, default 1136x640; each side\n"
+           "                       1 to 4096, at most 4096x2304 pixels in all\n"
            "  --headless           no window and no sound card; fixed 1/60 s frames\n"
            "  --script FILE        timed input events and screenshots (see docs/headless.md)\n"
            "  --screenshots DIR    where the script's shots are written (default: current directory)\n"
@@ -87,8 +90,9 @@ LaunchOptions::Parse LaunchOptions::parse(int argc, const char* const* argv,
             *text = std::string(value);
         } else if (flag == "--size") {
             if (!parseSize(value, out.frameSize)) {
-                message =
-                    "--size wants WIDTHxHEIGHT in pixels (1 to 16384), not '" + std::string(value) + "'";
+                message = "--size wants WIDTHxHEIGHT in pixels (each side 1 to 4096, at most 4096x2304 "
+                          "pixels in all), not '" +
+                          std::string(value) + "'";
                 return Parse::Error;
             }
         } else if (!parseInt(value, out.frames) || out.frames < 1) {

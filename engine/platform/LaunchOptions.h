@@ -10,6 +10,10 @@
 namespace eng {
 
 struct LaunchOptions {
+    // The largest --size: the renderer's frame and screenshots must stay a sensible size.
+    static constexpr int64_t kMaxFrameSide = 4096;
+    static constexpr int64_t kMaxFramePixels = int64_t(4096) * 2304;
+
     Size frameSize{1136, 640};
     bool headless = false;
     std::string scriptPath;

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <set>
-#include <sstream>
+#include <sys/stat.h>
 
 namespace eng {
 
@@ -94,8 +96,8 @@ std::optional<Script> Script::parse(std::string_view text, const std::string& so
         size_t i = 0;
         if (w[0] == "at") {
             double t = 0;
-            if (w.size() < 2 || !number(w[1], t) || t < 0)
-                return fail("'at' wants a time in seconds (0 or more)");
+            if (w.size() < 2 || !number(w[1], t) || t < 0 || t > kMaxTime)
+                return fail("'at' wants a time in seconds (0 to " + std::to_string(int(kMaxTime)) + ")");
             if (t < time) return fail("time " + std::string(w[1]) + " is earlier than the line before");
             if (w.size() < 3) return fail("'at " + std::string(w[1]) + "' has no event after it");
             time = t;
@@ -188,14 +190,26 @@ std::optional<Script> Script::parse(std::string_view text, const std::string& so
 }
 
 std::optional<Script> Script::load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read the script " + path;
+    // Errors about the file itself point at its first line, as editors and the tests read them.
+    auto fail = [&](int line, const std::string& what) {
+        error = path + ":" + std::to_string(line) + ": " + what;
         return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), path, error);
+    };
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return fail(1, std::string("cannot read the script: ") + std::strerror(errno));
+    // A directory, a pipe or a device (/dev/zero) is no script.
+    if (!S_ISREG(st.st_mode)) return fail(1, "the script is not a regular file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail(1, "cannot read the script");
+    // At most one byte more than allowed, even if the file grew since stat().
+    std::string text(kMaxBytes + 1, '\0');
+    in.read(text.data(), std::streamsize(text.size()));
+    text.resize(size_t(in.gcount()));
+    if (text.size() > kMaxBytes)
+        return fail(int(std::count(text.begin(), text.end() - 1, '\n')) + 1,
+                    "the script is longer than " + std::to_string(kMaxBytes >> 20) + " MB");
+    return parse(text, path, error);
 }
 
 bool Script::checkCommands(const std::string& source, std::string& error) const {

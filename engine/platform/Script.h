@@ -33,11 +33,16 @@ struct ScriptEvent {
 };
 
 struct Script {
+    // Bounds that keep a script finite: no event later than an hour in, no file over 1 MB.
+    static constexpr double kMaxTime = 3600;
+    static constexpr size_t kMaxBytes = size_t(1) << 20;
+
     std::vector<ScriptEvent> events; // in file order; times never decrease
 
     // Null on the first bad line, with "SOURCE:LINE: what is wrong" in error.
     static std::optional<Script> parse(std::string_view text, const std::string& sourceName,
                                        std::string& error);
+    // Only a regular file of at most kMaxBytes is read.
     static std::optional<Script> load(const std::string& path, std::string& error);
     // Every command line must name a registered script hook; false with the first that does not.
     bool checkCommands(const std::string& sourceName, std::string& error) const;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace eng {
 
@@ -66,15 +67,64 @@ bool checkNesting(Context& c, const std::string& text) {
     return true;
 }
 
+// The place the parser has reached, in the form other errors use ("root.children[2].size[1]"),
+// kept by the parser's callback: a value the library itself refuses (a number beyond double
+// range, 1e400) is then reported where it stands.
+class ParsePlace {
+public:
+    bool step(Json::parse_event_t event, const Json& parsed) {
+        using E = Json::parse_event_t;
+        switch (event) {
+        case E::object_start:
+            levels_.push_back({false, 0, {}});
+            break;
+        case E::array_start:
+            levels_.push_back({true, 0, {}});
+            break;
+        case E::key:
+            if (!levels_.empty() && parsed.is_string()) levels_.back().key = parsed.get<std::string>();
+            break;
+        case E::object_end:
+        case E::array_end:
+            if (!levels_.empty()) levels_.pop_back();
+            [[fallthrough]];
+        case E::value:
+            if (!levels_.empty() && levels_.back().array) ++levels_.back().index;
+            break;
+        }
+        return true;
+    }
+    std::string place() const {
+        std::string p;
+        for (const Level& l : levels_)
+            p = l.array ? scenefile::index(p, l.index) : l.key.empty() ? p : scenefile::key(p, l.key.c_str());
+        return p;
+    }
+
+private:
+    struct Level {
+        bool array;
+        size_t index;
+        std::string key;
+    };
+    std::vector<Level> levels_;
+};
+
 bool parseDocument(Context& c, const std::string& text, Json& doc) {
     if (!checkNesting(c, text)) return false;
+    ParsePlace where;
     try {
-        doc = Json::parse(text);
+        doc = Json::parse(
+            text, [&](int, Json::parse_event_t event, Json& parsed) { return where.step(event, parsed); });
     } catch (const Json::parse_error& e) {
         // The library's message names the line and column.
         std::string what = e.what();
         auto pos = what.find("parse error");
         return c.fail("", "invalid JSON: " + (pos == std::string::npos ? what : what.substr(pos)));
+    } catch (const Json::out_of_range&) {
+        return c.fail(where.place(), "number out of range");
+    } catch (const Json::exception& e) {
+        return c.fail(where.place(), std::string("invalid JSON: ") + e.what());
     }
     if (!doc.is_object()) return c.fail("", "expected an object at the top");
     if (!scenefile::checkKeys(c, doc, "", {{"format", "root", "timeline"}})) return false;

@@ -244,7 +244,8 @@ std::map<std::string, std::vector<Need>> screenNeeds() {
     t["OurAppsScene.csb"] = {{"background", Kind::Node},
                              {"bar", Kind::Node},
                              {"btnExit", Kind::Button},
-                             {"appsScroll", Kind::ScrollView}};
+                             {"appsScroll", Kind::ScrollView},
+                             {"emptyState", Kind::Node}};
     t["AppCategoryNode.csb"] = {{"bar", Kind::Node}, {"txtTitle", Kind::Text}};
     t["AppItemNode.csb"] = {{"bookmark", Kind::Node}, {"txtTitle", Kind::Text}, {"btnApp", Kind::Button}};
     return t;
@@ -459,20 +460,31 @@ TEST(SceneFiles, PianoOverlaysHitTheKeysOfTheLayoutTable) {
 }
 
 TEST(SceneFiles, XylophoneMalletHeadsLandOnTheBars) {
-    // The mallet art puts the head 59 left of and 215 above the grip (its bottom centre).
-    const Vec head{-59, 215};
+    // The mallet art puts the head (radius 20) 81 left of and 160 above the grip (its bottom
+    // centre). Whether the mallet rests (15 degrees clockwise) or strikes (0), a mallet at a bar's
+    // x + 59 holds its head wholly over that bar, bar 8 included, and stays on the screen.
+    const Vec head{-81, 160};
+    const double radius = 20, pi = std::acos(-1.0);
     const json& root = scene("XyloScene.csb")["root"];
     const json* stick = childOf(root, "stick1");
-    double headY = position(*stick).y + head.y;
+    EXPECT_EQ(sizeOf(*stick).x / 2 + head.x, 24) << "the art's head centre";
     for (int i = 1; i <= 8; ++i) {
         const json* bar = childOf(root, "xylo" + std::to_string(i));
         Box bx = boxOf(*bar);
-        double x = position(*bar).x + 59 + head.x;
-        EXPECT_TRUE(x > bx.x0 && x < bx.x1 && headY > bx.y0 && headY < bx.y1) << "xylo" << i;
+        Vec grip{position(*bar).x + 59, position(*stick).y};
+        for (double angle : {15.0, 0.0}) {
+            double a = angle * pi / 180; // clockwise
+            Vec h{grip.x + head.x * std::cos(a) + head.y * std::sin(a),
+                  grip.y - head.x * std::sin(a) + head.y * std::cos(a)};
+            EXPECT_TRUE(h.x - radius > bx.x0 && h.x + radius < bx.x1 && h.y - radius > bx.y0 &&
+                        h.y + radius < bx.y1)
+                << "xylo" << i << " at " << angle << " degrees: head at " << h.x << ", " << h.y;
+        }
+        EXPECT_LE(grip.x + 11, 960) << "the grip of a mallet on xylo" << i << " stays on a 3:2 screen";
     }
     EXPECT_EQ(position(*childOf(root, "stick1")).x, position(*childOf(root, "xylo4")).x + 59);
     EXPECT_EQ(position(*childOf(root, "stick2")).x, position(*childOf(root, "xylo7")).x + 59);
-    EXPECT_EQ(position(*childOf(root, "stick2")).y, headY - head.y);
+    EXPECT_EQ(position(*childOf(root, "stick2")).y, position(*stick).y);
 }
 
 TEST(SceneFiles, DrumOneOverlapsDrumTwo) {
@@ -580,6 +592,13 @@ TEST(SceneFiles, TimelinesAnimateTheRunnersSubtreeWithKnownFrames) {
                 EXPECT_LE(k["f"].get<int>(), tl["end"].get<int>()) << file;
                 if (tr["property"] == "frame") {
                     EXPECT_TRUE(artSize(k["v"].get<std::string>())) << file << ": " << k["v"];
+                }
+                // A hop or a sway about where the file puts the node: a redraw that moves the
+                // node and forgets its track would make it jump back to the old place.
+                if (tr["property"] == "position") {
+                    Vec at = position(*findIn(j["root"], tr["node"].get<std::string>()));
+                    EXPECT_LE(std::hypot(k["v"][0].get<double>() - at.x, k["v"][1].get<double>() - at.y), 60)
+                        << file << ": " << tr["node"] << " at frame " << k["f"];
                 }
             }
         }

@@ -45,17 +45,22 @@ std::vector<Expected> expectedSounds() {
     for (int i = 0; i < 17; ++i)
         chromatic[size_t(i)] = i;
 
+    const std::vector<int> pentatonicDown = {12, 9, 7, 4, 2, 0};
+
     add("xylo", 72, majorOctave);          // C5 major scale, C5 to C6
-    unpitched("drum", 5);                  // kick, snare, two toms, crash cymbal
+    unpitched("drum", 5);                  // high tom, snare, bass drum, floor tom, crash cymbal
     add("key", 60, chromatic);             // C4 to E5: black keys fall on indices 1, 3, 6, 8, 10, 13, 15
-    add("brass", 0, {67, 52, 60, 36, 64}); // trumpet G4, trombone E3, horn C4, tuba C2, section E4
+    add("brass", 0, {48, 67, 60, 52, 64}); // tuba C3, trumpet G4, horn C4, trombone E3, cornet E4
     unpitched("perc", 5);
-    add("chime", 72, pentatonic);           // C5 pentatonic
-    add("string", 0, {67, 48, 64, 55, 36}); // violin G4, cello C3, harp E4, guitar G3, bass C2
-    add("sax_1_", 72, pentatonicOctave);    // soprano from C5
-    add("sax_2_", 60, pentatonicOctave);    // alto from C4
-    add("sax_3_", 48, pentatonicOctave);    // tenor from C3
-    add("bell", 84, pentatonicOctave);      // C6 pentatonic
+    add("chime", 72, {0, 2, 4});             // three tubes, C5 pentatonic
+    all.push_back({"chime4", std::nullopt}); // the triangle
+    all.push_back({"chime5", 81});           // the bell, A5
+    add("string", 0, {67, 55, 64, 48, 60});  // violin G4, guitar G3, harp E4, cello C3, banjo C4
+    // The sax's keys rise from the bell up to the mouthpiece: key 1 is the top one.
+    add("sax_1_", 72, pentatonicDown);                                 // soprano, C6 down to C5
+    add("sax_2_", 60, pentatonicDown);                                 // alto, C5 down to C4
+    add("sax_3_", 48, pentatonicDown);                                 // tenor, C4 down to C3
+    add("bell", 84, pentatonicOctave);                                 // C6 pentatonic
     add("harf_", 0, {55, 57, 60, 62, 64, 67, 69, 72, 74, 76, 79, 81}); // G3 to A5 pentatonic
     add("guitar", 0, {40, 45, 50, 55, 59, 64});                        // open strings E2 A2 D3 G3 B3 E4
     return all;
@@ -103,7 +108,8 @@ TEST_P(EachSound, StartsAtOnceStaysUnderTheCeilingAndEndsInSilence) {
     ASSERT_TRUE(sound) << e.name << " is missing or does not decode";
     const Decoded& d = *sound;
     const std::vector<float>& x = d.mono;
-    ASSERT_GT(d.rate, 0);
+    // At the output's own rate, so the mixer plays it sample for sample.
+    EXPECT_EQ(d.rate, 48000);
 
     EXPECT_LE(d.seconds, 4.0);
     EXPECT_LE(1000.0 * double(onsetOf(x)) / d.rate, 5.0) << "onset in ms";
@@ -127,31 +133,85 @@ TEST_P(EachSound, StartsAtOnceStaysUnderTheCeilingAndEndsInSilence) {
     EXPECT_LT(sounds::toDb(beforeEnd), -40.0) << "the sound stops with a click";
 
     if (e.note) {
-        size_t from = onsetOf(x) + size_t(0.03 * d.rate);
-        double hz = sounds::fundamentalHz(x, d.rate, from, size_t(0.2 * d.rate));
+        // Over the whole held part, not only the attack: a blown note's swoop or a sample whose loop
+        // is tuned apart from its start would pass an attack-only check. The median of the windows
+        // is the pitch heard (within 10 cents); no window strays far (vibrato, a piano's beating).
         double want = sounds::midiToHz(*e.note);
-        EXPECT_NEAR(hz / want, 1.0, 0.02)
-            << "measured " << hz << " Hz, want MIDI " << *e.note << " = " << want;
+        std::vector<double> windows = sounds::heldPitches(x, d.rate, onsetOf(x), want);
+        ASSERT_FALSE(windows.empty());
+        EXPECT_NEAR(sounds::centsBetween(sounds::medianPitch(windows), want), 0.0, 10.0)
+            << "held pitch in cents from MIDI " << *e.note;
+        for (size_t w = 0; w < windows.size(); ++w)
+            EXPECT_NEAR(sounds::centsBetween(windows[w], want), 0.0, 25.0) << "window " << w << " in cents";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sounds, EachSound, testing::ValuesIn(expectedSounds()),
                          [](const testing::TestParamInfo<Expected>& info) { return info.param.name; });
 
-TEST(Sounds, AllFitInFourMegabytesAndMatchInLoudness) {
+TEST(Sounds, AllFitInFourMegabytesAndMatchInLoudnessAlsoOnASmallSpeaker) {
     uintmax_t bytes = 0;
-    std::vector<std::pair<double, std::string>> loudness;
+    std::vector<std::pair<double, std::string>> loudness, speaker;
     for (const Expected& e : expectedSounds()) {
         std::optional<Decoded> d = decodeSound(e.name);
         ASSERT_TRUE(d) << e.name;
         bytes += d->bytes;
         loudness.push_back({sounds::attackLoudness(d->mono, d->rate, onsetOf(d->mono)), e.name});
+        speaker.push_back({sounds::speakerLoudness(d->mono, d->rate, onsetOf(d->mono)), e.name});
     }
     EXPECT_LT(bytes, 4u * 1024 * 1024);
-    std::sort(loudness.begin(), loudness.end());
-    double median = loudness[loudness.size() / 2].first;
-    for (const auto& [level, name] : loudness)
-        EXPECT_NEAR(level, median, 4.0) << name << " loudness";
+    // Whole spectrum: within 4 dB of the median. Above 300 Hz, all a phone's speaker plays: the
+    // quietest within 6 dB of the median, so a bass sound does not vanish on a tablet.
+    for (auto [levels, bound] : {std::pair{&loudness, 4.0}, std::pair{&speaker, 6.0}}) {
+        std::sort(levels->begin(), levels->end());
+        double median = (*levels)[levels->size() / 2].first;
+        for (const auto& [level, name] : *levels)
+            EXPECT_NEAR(level, median, bound) << name << (levels == &speaker ? " above 300 Hz" : " loudness");
+    }
+}
+
+// Plucked strings ring on: the file's closing fade (its last 300 ms with the silence) must come
+// after the string has rung out, at least 30 dB under its loudest, or the child hears the note cut
+// short (the guitar's low E was faded at 21.9 dB under).
+TEST(Sounds, PluckedStringsHaveRungOutWhereTheirFileFadesOut) {
+    std::vector<std::string> plucked = {"string2", "string3", "string5"};
+    for (int i = 1; i <= 6; ++i)
+        plucked.push_back("guitar" + std::to_string(i));
+    for (int i = 1; i <= 12; ++i)
+        plucked.push_back("harf_" + std::to_string(i));
+    for (const std::string& name : plucked) {
+        std::optional<Decoded> d = decodeSound(name);
+        ASSERT_TRUE(d) << name;
+        const std::vector<float>& x = d->mono;
+        const size_t block = size_t(d->rate / 20);
+        auto levelAt = [&](size_t from) {
+            double sum = 0;
+            for (size_t i = from; i < from + block && i < x.size(); ++i)
+                sum += double(x[i]) * x[i];
+            return 10 * std::log10(std::max(sum / double(block), 1e-20));
+        };
+        double loudest = -200;
+        for (size_t i = 0; i + block < x.size(); i += block / 5)
+            loudest = std::max(loudest, levelAt(i));
+        ASSERT_GT(x.size(), size_t(d->rate * 0.3));
+        EXPECT_LT(levelAt(x.size() - size_t(d->rate * 0.3)), loudest - 30.0)
+            << name << " is faded out while ringing";
+    }
+}
+
+// Keys next to each other sound alike: the piano's SoundFont changes samples every few keys, and
+// without care the tone jumps there (key 7 to 8 was 2170 Hz to 1517 Hz of spectral centroid).
+TEST(Sounds, PianoKeysChangeToneSmoothly) {
+    double previous = 0;
+    for (int k = 1; k <= 17; ++k) {
+        std::optional<Decoded> d = decodeSound("key" + std::to_string(k));
+        ASSERT_TRUE(d);
+        double centroid = sounds::spectralCentroidHz(d->mono, d->rate, onsetOf(d->mono));
+        if (previous > 0) {
+            EXPECT_NEAR(centroid / previous, 1.0, 0.08) << "key " << k - 1 << " to key " << k;
+        }
+        previous = centroid;
+    }
 }
 
 // The pitch measure itself, on tones whose answer is known: the hard cases are a weak fundamental

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <poll.h>
 #include <spawn.h>
@@ -41,10 +42,14 @@ inline std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+// Sees the output so far each time more arrives, with the program's process id (to signal it).
+using OutputWatch = std::function<void(pid_t, const ProgramResult&)>;
+
 // env entries are set on top of this process's environment (same name: ours is replaced).
 inline ProgramResult runProgram(const std::string& path, const std::vector<std::string>& args,
                                 const std::map<std::string, std::string>& env = {},
-                                std::chrono::seconds limit = std::chrono::seconds(300)) {
+                                std::chrono::seconds limit = std::chrono::seconds(300),
+                                const OutputWatch& watch = {}) {
     ProgramResult result;
     std::vector<std::string> argStore{path};
     argStore.insert(argStore.end(), args.begin(), args.end());
@@ -123,6 +128,7 @@ inline ProgramResult runProgram(const std::string& path, const std::vector<std::
             ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
             if (n > 0) {
                 sinks[i]->append(buffer, size_t(n));
+                if (watch) watch(pid, result);
             } else if (n == 0 || errno != EINTR) {
                 close(fds[i].fd);
                 fds[i].fd = -1;

@@ -22,12 +22,13 @@ namespace {
 
 // The xylophone as XyloScene.csb lays it out: bar centres, lit-overlay heights, and the notes
 // of the bars, C major from C5 to C6.
-constexpr double kBarX[8] = {300, 388, 476, 564, 652, 740, 828, 916};
+constexpr double kBarX[8] = {267, 355, 443, 531, 619, 707, 795, 883};
 constexpr double kBarY = 270;
 constexpr double kBarWidth = 94;
 constexpr double kLitHeight[8] = {350, 332, 314, 296, 278, 260, 242, 224};
 constexpr double kBarHz[8] = {523.25, 587.33, 659.26, 698.46, 783.99, 880.00, 987.77, 1046.50};
-constexpr double kTouchY = 200; // low on the bars, away from the mallet heads
+constexpr double kTouchY = 170;     // low on the bars, away from the mallet heads
+constexpr double kHeldTouchY = 130; // bar 4 is held at its foot, so its notes keep off the head above
 constexpr double kEyeX[2] = {102, 162};
 constexpr double kEyeY = 339;
 constexpr double kPlayButtonX = 480, kPlayButtonY = 290; // PlayScene.csb
@@ -89,13 +90,13 @@ std::string sessionScript(const ScreenFit& fit) {
     s.touch(kTapPlay, "down", 1, kPlayButtonX, kPlayButtonY);
     s.touch(kTapPlay + 6, "up", 1, kPlayButtonX, kPlayButtonY);
     s.at(kShotRest, "shot rest");
-    s.touch(kTwoFingers, "down", 1, kBarX[3], kTouchY);
+    s.touch(kTwoFingers, "down", 1, kBarX[3], kHeldTouchY);
     s.touch(kTwoFingers, "down", 2, kBarX[6], kTouchY);
     s.at(kTwoFingers + 1, "shot strike");
     s.at(kShotHeld, "shot held");
     s.touch(kMoveAside, "move", 2, 940, 60); // far to the right, below the bars
     s.at(kShotLooked, "shot looked");
-    s.touch(kLiftBoth, "up", 1, kBarX[3], kTouchY);
+    s.touch(kLiftBoth, "up", 1, kBarX[3], kHeldTouchY);
     s.touch(kLiftBoth, "up", 2, 940, 60);
     // Entering a bar frees the finger; the bar sounds on the next move, so each bar gets three.
     s.touch(kSlideStart, "down", 3, kBarX[0], kTouchY);
@@ -259,7 +260,7 @@ void XylophoneSession::checkMallet() const {
     if (!haveShots()) return;
     // The pink head of the first mallet, resting over bar 4.
     auto pink = [](int r, int g, int b) { return r > 180 && g < 130 && b > 100 && b < 210 && r - b > 50; };
-    PixelRect around = pixelRectOf(fit(), 600, 280, 200, 120);
+    PixelRect around = pixelRectOf(fit(), 531, 225, 200, 120);
     Centroid rest = centroidOf(shot("rest"), around, pink);
     Centroid strike = centroidOf(shot("strike"), around, pink);
     Centroid after = centroidOf(shot("held"), around, pink);

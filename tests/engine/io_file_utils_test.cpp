@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 using eng::FileUtils;
@@ -151,6 +153,39 @@ TEST_F(FileUtilsTest, WritesReplaceTheWholeFileAndLeaveNoTemporaryBehind) {
         names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"apps.plist", "busy"}));
+}
+
+// kill -9 during a write leaves the temporary file; the next start removes the old ones of our
+// own pattern from the writable directory, and nothing else.
+TEST_F(FileUtilsTest, StartRemovesStaleTemporariesOfOurOwnWritesOnly) {
+    TempDir data;
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    const char* stale[] = {"apps.plist.tmp.a1B2c3", "123.png.tmp.ZZZZZZ", "123.png.Qx9wE1"};
+    const char* kept[] = {
+        "apps.plist",  "123.png",          "notes.tmp.txt", "a.tmp.short", "apps.plist.tmp.ab-cd1",
+        ".tmp.abcdef", "photo.tmp.abcdef/"};
+    for (const char* name : stale)
+        data.write(name, "half written");
+    for (const char* name : kept) {
+        if (std::string(name).ends_with("/"))
+            std::filesystem::create_directory(data.path() + name);
+        else
+            data.write(name, "ours");
+    }
+    for (const auto& e : std::filesystem::directory_iterator(data.path()))
+        std::filesystem::last_write_time(e.path(), old);
+    data.write("icon.png.tmp.Fresh1", "another copy of the toy is writing this");
+
+    files.setWritablePath(data.path());
+    EXPECT_EQ(files.getWritablePath(), data.path());
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(data.path()))
+        names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".tmp.abcdef", "123.png", "a.tmp.short", "apps.plist",
+                                               "apps.plist.tmp.ab-cd1", "icon.png.tmp.Fresh1",
+                                               "notes.tmp.txt", "photo.tmp.abcdef"}));
+    files.setWritablePath("");
 }
 
 TEST_F(FileUtilsTest, ReadsPropertyListsThroughTheSearchPaths) {

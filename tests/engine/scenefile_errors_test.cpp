@@ -46,7 +46,9 @@ struct Broken {
 };
 
 // Failure messages show the expected error rather than the struct's bytes.
-void PrintTo(const Broken& b, std::ostream* os) { *os << b.error; }
+void PrintTo(const Broken& b, std::ostream* os) {
+    *os << b.error;
+}
 
 class SceneFileErrorsTest : public ::testing::TestWithParam<Broken> {
 protected:
@@ -130,6 +132,12 @@ INSTANTIATE_TEST_SUITE_P(
                F + "root.direction: expected one of vertical, horizontal, both, none, got \"up\""},
         Broken{R"({"root": {"type": "scrollview", "innerSize": 5}})", F + "root.innerSize: expected [w, h]"},
         Broken{nested("[", "]", 100000), F + "nested too deeply"},
+        // Beyond double range: the JSON library refuses it itself, and it is still placed.
+        Broken{withChild(R"({"type": "node", "position": [1, 1e400]})"),
+               F + "root.children[2].position[1]: number out of range"},
+        Broken{R"({"root": {"type": "node", "scale": -1e400}})", F + "root.scale: number out of range"},
+        Broken{R"({"root": {"type": "node"}, "timeline": {"fps": 1e999}})",
+               F + "timeline.fps: number out of range"},
         Broken{deepNodes(SceneReader::kMaxDepth + 1), F + "root.children[0].children[0]..."},
         Broken{R"({"root": {"type": "node"}, "timeline": []})", F + "timeline: expected a timeline object"},
         Broken{R"({"root": {"type": "node"}, "timeline": {"fps": 0}})",

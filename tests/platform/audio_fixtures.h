@@ -21,6 +21,7 @@ struct Sine {
     double frequency = 440.0;
     float leftLevel = 0.5f;  // peak amplitude
     float rightLevel = 0.5f; // stereo only
+    float quality = 0.6f;    // Vorbis VBR quality
 };
 
 inline bool writeSineOgg(const std::string& path, const Sine& s) {
@@ -28,7 +29,7 @@ inline bool writeSineOgg(const std::string& path, const Sine& s) {
     if (!f) return false;
     vorbis_info vi;
     vorbis_info_init(&vi);
-    if (vorbis_encode_init_vbr(&vi, s.channels, s.rate, 0.6f) != 0) {
+    if (vorbis_encode_init_vbr(&vi, s.channels, s.rate, s.quality) != 0) {
         std::fclose(f);
         return false;
     }

@@ -2,10 +2,13 @@
 // recording and reproducibility.
 #include "engine/audio/Mixer.h"
 #include "engine/audio/OggDecoder.h"
+#include "engine/audio/SoundData.h"
 #include "engine/audio/WavFile.h"
 #include "platform/audio_player_fixture.h"
+#include "tools/sounds/SoundAnalysis.h"
 
 #include <chrono>
+#include <complex>
 #include <thread>
 
 using eng::AudioEngine;
@@ -76,9 +79,13 @@ TEST_F(PlaybackTest, FileAtOutputRatePassesThroughSampleExact) {
     ASSERT_GT(AudioEngine::play2d("sine48.ogg", false, 0.5f), 0);
     renderSeconds(0.6);
     MixView m = view();
-    for (size_t k = eng::audio::kOnsetFrames; k < pcm.frames(); ++k) {
-        ASSERT_EQ(m.at(start + k, 0), pcm.samples[k] * 0.5f) << "frame " << k;
-        ASSERT_EQ(m.at(start + k, 1), pcm.samples[k] * 0.5f) << "frame " << k;
+    // The player keeps 16-bit samples: the mix is exactly those, scaled by the volume.
+    eng::audio::SoundData kept = eng::audio::toSixteenBit(pcm);
+    for (size_t k = eng::audio::kOnsetFrames; k < kept.frames(); ++k) {
+        const float want = float(kept.samples[k]) * eng::audio::SoundData::kScale * 0.5f;
+        ASSERT_EQ(m.at(start + k, 0), want) << "frame " << k;
+        ASSERT_EQ(m.at(start + k, 1), want) << "frame " << k;
+        ASSERT_NEAR(want, pcm.samples[k] * 0.5f, 1.0f / 32768) << "frame " << k;
     }
 }
 
@@ -149,6 +156,43 @@ TEST(MixRecorder, RealTimeSchemeKeepsEveryFramePushedFromAnotherThread) {
     eng::audio::WavData file;
     ASSERT_TRUE(eng::audio::readWavFile(dir.file("rt.wav"), file));
     EXPECT_EQ(file.samples, expected);
+}
+
+// A 44.1 kHz tone played at 48 kHz: converting the rate by interpolation leaves an image 3.9 kHz
+// above the tone (a four-tap cubic left 13.9 kHz only 26.5 dB under a 10 kHz tone, 18.9 kHz 13.8 dB
+// under a 15 kHz one). The images must be below -90 dB, where a musician cannot hear them.
+TEST_F(PlaybackTest, ATonePlayedAtAnotherRateLeavesNoAudibleImage) {
+    for (double tone : {5000.0, 10000.0, 15000.0}) {
+        SCOPED_TRACE(tone);
+        std::string name = "tone" + std::to_string(int(tone)) + ".ogg";
+        ASSERT_TRUE(writeSineOgg(soundDir().file(name), {44100, 1, 1.5, tone, 0.5f, 0.5f, 1.0f}));
+        mix_.clear();
+        ASSERT_GT(AudioEngine::play2d(name, false, 1.0f), 0);
+        renderSeconds(1.5);
+        // 0.25 s into the tone, 2^15 frames of the left side under a Blackman-Harris window (its
+        // side lobes are under -92 dB, so the window itself adds no leakage at the image).
+        const size_t n = 32768, from = 12000;
+        ASSERT_GE(now(), from + n);
+        std::vector<std::complex<double>> bins(n);
+        for (size_t i = 0; i < n; ++i) {
+            double t = 2 * M_PI * double(i) / double(n - 1);
+            double w =
+                0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
+            bins[i] = w * mix_[2 * (from + i)];
+        }
+        sounds::fft(bins);
+        auto strongestNear = [&](double hz, double span) {
+            double m = 0;
+            for (size_t k = size_t((hz - span) * n / 48000); k <= size_t((hz + span) * n / 48000); ++k)
+                m = std::max(m, std::abs(bins[k]));
+            return m;
+        };
+        double toneLevel = strongestNear(tone, 20);
+        double image = strongestNear(tone + 3900, 60);
+        EXPECT_LT(sounds::toDb(image / toneLevel), -90.0) << "image at " << tone + 3900 << " Hz";
+        AudioEngine::stopAll();
+        renderSeconds(0.05);
+    }
 }
 
 } // namespace

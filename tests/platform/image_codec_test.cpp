@@ -54,16 +54,25 @@ void putBE(std::vector<uint8_t>& out, uint32_t v) {
         out.push_back(static_cast<uint8_t>(v >> s));
 }
 
-// A PNG signature and a well-formed IHDR chunk claiming the given size, and nothing else.
-std::vector<uint8_t> pngHeaderClaiming(uint32_t width, uint32_t height) {
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> chunk = {'I', 'H', 'D', 'R'};
-    putBE(chunk, width);
-    putBE(chunk, height);
-    chunk.insert(chunk.end(), {8, 6, 0, 0, 0}); // 8-bit RGBA, no interlace
-    putBE(png, 13);
+void putChunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> chunk(type, type + 4);
+    chunk.insert(chunk.end(), data.begin(), data.end());
+    putBE(png, uint32_t(data.size()));
     png.insert(png.end(), chunk.begin(), chunk.end());
     putBE(png, crc32(chunk.data(), chunk.size()) ^ 0xFFFFFFFFu);
+}
+
+// A PNG signature, a well-formed IHDR chunk claiming the given size and an image-data chunk of
+// junk: well-formed up to the point where pixels would be decoded.
+std::vector<uint8_t> pngHeaderClaiming(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    putBE(header, width);
+    putBE(header, height);
+    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8-bit RGBA, no interlace
+    putChunk(png, "IHDR", header);
+    putChunk(png, "IDAT", {1, 2, 3, 4});
+    putChunk(png, "IEND", {});
     return png;
 }
 
@@ -134,14 +143,14 @@ TEST_F(ImageTest, AbsurdOrBrokenDataIsRefused) {
         const char* errorContains;
     };
     const Case cases[] = {
-        // These headers are all there is: decoding would fail differently, so the message proves
-        // the refusal came from the header check.
+        // The image data is junk: decoding would fail differently, so the message proves the
+        // refusal came from the header check.
         {"one side too long", pngHeaderClaiming(8193, 1), "out of range"},
         {"other side too long", pngHeaderClaiming(1, 8193), "out of range"},
         {"100000 x 100000", pngHeaderClaiming(100000, 100000), ""},
         {"zero width", pngHeaderClaiming(0, 16), ""},
-        {"garbage", std::vector<uint8_t>(300, 0xA5), "not a readable"},
-        {"text", {'<', 'p', 'l', 'i', 's', 't', '>'}, "not a readable"},
+        {"garbage", std::vector<uint8_t>(300, 0xA5), "neither a PNG nor a JPEG"},
+        {"text", {'<', 'p', 'l', 'i', 's', 't', '>'}, "neither a PNG nor a JPEG"},
         {"empty", {}, ""},
         {"truncated PNG", std::vector<uint8_t>(valid.begin(), valid.begin() + 40), ""},
     };
@@ -156,6 +165,57 @@ TEST_F(ImageTest, AbsurdOrBrokenDataIsRefused) {
     }
     Image missing;
     EXPECT_FALSE(missing.initWithImageFile(path("nothing-here.png")));
+}
+
+// Small hostile files (tests/fixtures/images, made by make-fixtures.py there): each is refused
+// with the picture before it kept, and the two good ones decode. The decoder used before took
+// the bad CRC and the Huffman table with 510 codes for 256 places as good pictures.
+TEST_F(ImageTest, HostileFilesAreRefusedAndOurOwnDecode) {
+    const fs::path fixtures = fs::path(MT_SOURCE_DIR) / "tests/fixtures/images";
+    const struct {
+        const char* file;
+        const char* errorContains; // empty: the file decodes
+    } cases[] = {
+        {"small.png", ""},
+        {"small.jpg", ""},
+        {"png-bad-crc.png", "CRC"},
+        {"png-truncated.png", "PNG"},
+        {"png-huge-dimensions.png", "out of range"},
+        {"jpeg-truncated.jpg", "JPEG"},
+        {"jpeg-huffman-overflow.jpg", "Huffman"},
+        {"not-an-image.gif", "neither a PNG nor a JPEG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto bytes = readFile((fixtures / c.file).string());
+        ASSERT_FALSE(bytes.empty());
+        Image img;
+        ASSERT_TRUE(img.initWithRawData(3, 2, kPixels.data()));
+        const bool decoded = img.initWithImageData(bytes.data(), bytes.size());
+        if (!*c.errorContains) {
+            EXPECT_TRUE(decoded) << img.getError();
+            EXPECT_GE(img.getWidth(), 8);
+            continue;
+        }
+        EXPECT_FALSE(decoded);
+        EXPECT_NE(img.getError().find(c.errorContains), std::string::npos) << img.getError();
+        EXPECT_EQ(img.getData(), kPixels) << "a refused file keeps the previous picture";
+    }
+}
+
+TEST_F(ImageTest, OnlyRegularFilesOfSaneSizeAreRead) {
+    Image img;
+    EXPECT_FALSE(img.initWithImageFile(dir_.string())) << "a directory";
+    EXPECT_NE(img.getError().find("not a regular file"), std::string::npos) << img.getError();
+    EXPECT_FALSE(img.initWithImageFile("/dev/zero")) << "a device that never ends";
+    EXPECT_NE(img.getError().find("not a regular file"), std::string::npos) << img.getError();
+    {
+        std::ofstream big(path("big.png"), std::ios::binary);
+        big.seekp(std::streamoff(Image::kMaxDataBytes)); // sparse: no disk used
+        big.put('\0');
+    }
+    EXPECT_FALSE(img.initWithImageFile(path("big.png")));
+    EXPECT_NE(img.getError().find("too large"), std::string::npos) << img.getError();
 }
 
 TEST_F(ImageTest, FailedSaveLeavesTheEarlierFileWhole) {

@@ -5,7 +5,11 @@
 #include "engine/platform/Script.h"
 #include "engine/platform/ScriptHooks.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 using namespace eng;
 using Kind = ScriptEvent::Kind;
@@ -93,6 +97,8 @@ TEST(ScriptParse, BrokenLinesNameTheLineAndTheFault) {
         {"at nan down 1 2 3", "s:1: 'at' wants a time"},
         {"at inf down 1 2 3", "s:1: 'at' wants a time"},
         {"at 1e999 down 1 2 3", "s:1: 'at' wants a time"},
+        {"at 1e300 down 1 2 3", "s:1: 'at' wants a time in seconds (0 to 3600)"},
+        {"at 3600.5 end", "s:1: 'at' wants a time"},
         {"at 2", "s:1: 'at 2' has no event after it"},
         {"at 2 down 1 0 0\nat 1 up 1 0 0", "s:2: time 1 is earlier"},
         {"down 1 2", "s:1: 'down' wants ID X Y"},
@@ -155,10 +161,34 @@ TEST(ScriptParse, CommandsNeedARegisteredHook) {
     ScriptHooks::clear();
 }
 
-TEST(ScriptParse, MissingFileIsAnError) {
-    std::string error;
-    EXPECT_FALSE(Script::load("/nonexistent/dir/x.script", error));
-    EXPECT_NE(error.find("/nonexistent/dir/x.script"), std::string::npos);
+// What is not a script file of sane size is refused as a bad line is, before anything runs.
+TEST(ScriptParse, OnlyRegularFilesOfBoundedSizeAreLoaded) {
+    testsupport::TempDir dir("mt-script");
+    std::ofstream(dir.file("ok.txt")) << "at 1 end\n";
+    {
+        std::ofstream big(dir.file("big.txt"));
+        for (size_t i = 0; i * 13 <= Script::kMaxBytes; ++i)
+            big << "at 1 key 6\n#\n";
+    }
+    struct Case {
+        std::string path;
+        std::string error; // expected part of the message; empty: it loads
+    } cases[] = {
+        {dir.file("ok.txt"), ""},
+        {"/nonexistent/dir/x.script", "/nonexistent/dir/x.script:1: cannot read"},
+        {dir.path(), dir.path() + ":1: the script is not a regular file"},
+        {"/dev/zero", "/dev/zero:1: the script is not a regular file"},
+        // The line where the limit was crossed: 2 lines per 13 bytes.
+        {dir.file("big.txt"), dir.file("big.txt") + ":" + std::to_string(Script::kMaxBytes * 2 / 13) +
+                                  ": the script is longer than 1 MB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        std::optional<Script> s = Script::load(c.path, error);
+        EXPECT_EQ(bool(s), c.error.empty()) << error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    }
 }
 
 TEST(LaunchFlags, ParsedOrRefusedWithAReason) {
@@ -180,6 +210,11 @@ TEST(LaunchFlags, ParsedOrRefusedWithAReason) {
         {{"--size", "0x640"}, LaunchOptions::Parse::Error, "--size wants"},
         {{"--size", "1024x768x2"}, LaunchOptions::Parse::Error, "--size wants"},
         {{"--size", "99999x640"}, LaunchOptions::Parse::Error, "--size wants"},
+        {{"--size", "16384x16384"}, LaunchOptions::Parse::Error, "at most 4096x2304"},
+        {{"--size", "4097x100"}, LaunchOptions::Parse::Error, "--size wants"},
+        {{"--size", "4096x4096"}, LaunchOptions::Parse::Error, "--size wants"},
+        {{"--size", "4096x2304"}, LaunchOptions::Parse::Run, ""},
+        {{"--size", "2304x4096"}, LaunchOptions::Parse::Run, ""},
         {{"--headless", "--frames", "0"}, LaunchOptions::Parse::Error, "--frames wants"},
         {{"--headless", "--frames", "ten"}, LaunchOptions::Parse::Error, "--frames wants"},
         {{"--frames", "10"}, LaunchOptions::Parse::Error, "only applies to --headless"},

@@ -4,8 +4,10 @@
 #include "engine/backends/ProgramLoop.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListener.h"
+#include "engine/image/Image.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/LaunchOptions.h"
+#include "engine/platform/ProgramQuit.h"
 #include "engine/platform/ScriptHooks.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
@@ -15,19 +17,11 @@
 
 #include <gtest/gtest.h>
 
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#include <stb_image.h>
-#pragma GCC diagnostic pop
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 using namespace eng;
@@ -189,19 +183,31 @@ TEST_F(Program, ScreenshotsShowTheDrawnFrame) {
     EXPECT_EQ(g_seen.frames, 5);
     for (const char* name : {"first.png", "second.png"}) {
         SCOPED_TRACE(name);
-        int w = 0, h = 0, n = 0;
-        unsigned char* px = stbi_load((shots / name).string().c_str(), &w, &h, &n, 4);
-        ASSERT_TRUE(px);
+        Image shot;
+        ASSERT_TRUE(shot.initWithImageFile((shots / name).string())) << shot.getError();
+        const int w = shot.getWidth();
         EXPECT_EQ(w, 960);
-        EXPECT_EQ(h, 640);
+        EXPECT_EQ(shot.getHeight(), 640);
+        const uint8_t* px = shot.getData().data();
         auto at = [&](int x, int y) { return px + (size_t(y) * size_t(w) + size_t(x)) * 4; };
         EXPECT_EQ(at(480, 320)[1], 255); // the green square
         EXPECT_EQ(at(480, 320)[0], 0);
         EXPECT_EQ(at(431, 271)[1], 255);
         EXPECT_EQ(at(428, 320)[1], 0); // just left of it: background
         EXPECT_EQ(at(10, 10)[3], 255);
-        stbi_image_free(px);
     }
+}
+
+// The host's shutdown hook asks from a thread of its own; the loop finishes the frame it is in,
+// tears down on its thread and returns normally.
+TEST_F(Program, AQuitRequestFromAnotherThreadEndsTheRunAfterItsFrame) {
+    ScriptHooks::registerCommand(
+        "quit", [](const std::vector<std::string>&) { std::thread([] { ProgramQuit::request(); }).join(); });
+    std::string path = script("at 0.5 quit\nat 5 end\n");
+    EXPECT_EQ(run({"--headless", "--script", path}), 0);
+    ProgramQuit::reset();
+    EXPECT_EQ(g_seen.frames, 31); // frames 0..30, the one with the request included
+    EXPECT_EQ(Director::getInstance()->getOpenGLView(), nullptr) << "torn down";
 }
 
 TEST_F(Program, RunLengthFollowsFramesEndAndTheScript) {
@@ -235,12 +241,10 @@ TEST_F(Program, ViewIsMadeWhenTheApplicationMadeNone) {
                    "--screenshots", dir.string()}),
               0);
     EXPECT_EQ(g_seen.scene, "XyloScene");
-    int w = 0, h = 0, n = 0;
-    unsigned char* px = stbi_load((dir / "s.png").string().c_str(), &w, &h, &n, 4);
-    ASSERT_TRUE(px);
-    EXPECT_EQ(w, 1024);
-    EXPECT_EQ(h, 768);
-    stbi_image_free(px);
+    Image shot;
+    ASSERT_TRUE(shot.initWithImageFile((dir / "s.png").string())) << shot.getError();
+    EXPECT_EQ(shot.getWidth(), 1024);
+    EXPECT_EQ(shot.getHeight(), 768);
     EXPECT_EQ(Director::getInstance()->getOpenGLView(), nullptr); // torn down after the run
 }
 

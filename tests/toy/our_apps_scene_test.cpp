@@ -198,6 +198,35 @@ TEST_F(OurAppsTest, AnEmptyListShowsNothingInAContainerOfWidthWAndHeightVm) {
     EXPECT_EQ(s->getScroll()->getInnerContainerSize(), Size(cat_.width - 176, 64));
 }
 
+TEST_F(OurAppsTest, WithoutListedAppsAPictureAndASentenceForGrownUpsShowAndWithAppsTheyHide) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, int>> apps;
+        bool emptyState;
+    } cases[] = {{"no catalogue", {}, true},
+                 {"only unknown categories", {{"Games", 2}}, true},
+                 {"one app listed", {{"Extras", 1}}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        restart();
+        app().promotedApps->clear();
+        fill(c.apps);
+        OurAppsScene* s = start();
+        ASSERT_NE(s, nullptr);
+        Node* empty = s->getEmptyState();
+        ASSERT_NE(empty, nullptr);
+        EXPECT_EQ(empty->isVisible(), c.emptyState);
+        if (!c.emptyState) continue;
+        EXPECT_FALSE(textOf(empty->findDescendant("empty_text")).empty());
+        // The picture sits in the middle of the page, under the title bar, at every shape.
+        Vec2 picture = centreOf(empty->findDescendant("empty_picture"));
+        EXPECT_GT(picture.x, 300);
+        EXPECT_LT(picture.x, 660);
+        EXPECT_GT(picture.y, 200);
+        EXPECT_LT(picture.y, 500);
+    }
+}
+
 TEST_F(OurAppsTest, MarginsWidenTheGridAndTheScrollView) {
     RefPtr<Node> file(SceneReader::createNodeWithFile("OurAppsScene.csb"));
     ASSERT_TRUE(file);

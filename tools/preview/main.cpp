@@ -5,11 +5,14 @@
 //   scene-preview [--resources DIR] [--size WxH] [--columns N] [--raw] --contact-sheet FILE.png SCENE.csb...
 //
 // A file named like a screen ("XyloScene.csb" is the screen "Xylo") is shown as that screen builds
-// it: margins applied, menu strip added. --raw, or a --frame, shows the file alone.
+// it: margins applied, menu strip added. --raw, or a --frame, shows the file alone. --play shows an
+// instrument mid-play: fingers held on three of its keys, notes flying, its animals reacting.
 #include "app/AppShell.h"
 #include "app/LoadingScene.h"
 #include "app/Screens.h"
+#include "engine/base/Random.h"
 #include "engine/base/Ref.h"
+#include "engine/events/EventDispatcher.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/EngineServices.h"
 #include "engine/render/Label.h"
@@ -21,7 +24,9 @@
 #include "engine/scene/Sprite.h"
 #include "engine/scenefile/ActionTimeline.h"
 #include "engine/scenefile/SceneReader.h"
+#include "instruments/InstrumentScene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +44,7 @@ struct Options {
     int frame = -1;
     int columns = 4;
     bool raw = false;
+    bool play = false;
     std::string out;
     bool contactSheet = false;
     std::vector<std::string> files;
@@ -48,8 +54,9 @@ int usage(const char* why) {
     std::fprintf(
         stderr,
         "scene-preview: %s\n"
-        "usage: scene-preview [--resources DIR] [--size WxH] [--frame N] [--raw] --out FILE.png SCENE.csb\n"
-        "       scene-preview [--resources DIR] [--size WxH] [--columns N] [--raw] --contact-sheet "
+        "usage: scene-preview [--resources DIR] [--size WxH] [--frame N] [--raw] [--play] --out FILE.png "
+        "SCENE.csb\n"
+        "       scene-preview [--resources DIR] [--size WxH] [--columns N] [--raw] [--play] --contact-sheet "
         "FILE.png SCENE.csb...\n",
         why);
     return 2;
@@ -93,8 +100,36 @@ void draw(GLView* view, int width, int height, SoftwareRenderer& out) {
     Director::getInstance()->drawScene(out);
 }
 
+// Mid-play: fingers land one after another on the first, the middle and the last key (through the
+// real touch input, so the screen reacts as to a child), the last one slides a little so pupils
+// follow it, and the notes have a second to fly. Seeded, so the notes fly the same way every run.
+void playMidway(Scene* scene) {
+    InstrumentScene* screen = nullptr;
+    for (Node* child : scene->getChildren())
+        if ((screen = dynamic_cast<InstrumentScene*>(child))) break;
+    if (!screen || screen->getKeySprites()->size() == 0) return;
+    seedRandom(7);
+    const KeySpriteList& keys = *screen->getKeySprites();
+    size_t n = keys.size();
+    std::vector<size_t> picks = {0, n / 2, n - 1};
+    picks.erase(std::unique(picks.begin(), picks.end()), picks.end());
+    int finger = 1;
+    Vec2 last;
+    for (size_t k : picks) {
+        Size s = keys.at(k)->getContentSize();
+        last = keys.at(k)->convertToWorldSpace({s.width / 2, s.height / 2});
+        TouchInput::instance().touchesBegan({{finger++, last}});
+        for (int i = 0; i < 12; ++i)
+            Director::getInstance()->mainLoop(1.0f / 60);
+    }
+    TouchInput::instance().touchesMoved({{finger - 1, last + Vec2(6, 4)}});
+    for (int i = 0; i < 24; ++i)
+        Director::getInstance()->mainLoop(1.0f / 60);
+}
+
 // Renders one scene file at the window size; the renderer keeps the picture.
-bool renderScene(const std::string& file, int width, int height, int frame, bool raw, SoftwareRenderer& out) {
+bool renderScene(const std::string& file, int width, int height, int frame, bool raw, bool play,
+                 SoftwareRenderer& out) {
     Director* director = Director::getInstance();
     director->reset();
     GLView* view = GLView::createWithFrameSize("Music", Size(float(width), float(height)));
@@ -116,7 +151,9 @@ bool renderScene(const std::string& file, int width, int height, int frame, bool
         director->runWithScene(built);
         for (int i = 0; i < 2; ++i)
             director->mainLoop(1.0f / 60);
+        if (play) playMidway(built);
         draw(view, width, height, out);
+        TouchInput::instance().cancelAll();
         return true;
     }
 
@@ -159,7 +196,7 @@ int contactSheet(const Options& o) {
     std::vector<RefPtr<Texture2D>> tiles;
     for (const std::string& f : o.files) {
         SoftwareRenderer r;
-        if (!renderScene(f, o.width, o.height, o.frame, o.raw, r)) return 1;
+        if (!renderScene(f, o.width, o.height, o.frame, o.raw, o.play, r)) return 1;
         std::vector<uint8_t> px(r.framebuffer(), r.framebuffer() + r.pitch() * size_t(r.height()));
         tiles.emplace_back(Texture2D::createWithPixels(r.width(), r.height(), std::move(px)));
     }
@@ -215,6 +252,8 @@ int main(int argc, char** argv) {
             o.out = value();
         else if (a == "--raw")
             o.raw = true;
+        else if (a == "--play")
+            o.play = true;
         else if (a == "--contact-sheet") {
             o.out = value();
             o.contactSheet = true;
@@ -229,7 +268,7 @@ int main(int argc, char** argv) {
     loadContent(o.resources);
     if (o.contactSheet) return contactSheet(o);
     SoftwareRenderer r;
-    if (!renderScene(o.files[0], o.width, o.height, o.frame, o.raw, r)) return 1;
+    if (!renderScene(o.files[0], o.width, o.height, o.frame, o.raw, o.play, r)) return 1;
     std::string error;
     if (!r.savePNG(o.out, &error)) {
         std::fprintf(stderr, "scene-preview: %s\n", error.c_str());

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <stdexcept>
@@ -42,6 +43,11 @@ Recipe loadRecipe(const std::string& path) {
             row.hold = field(s, "hold", row.hold);
             row.length = field(s, "length", row.length);
             row.gainDb = field(s, "gain", row.gainDb);
+            row.maxLimitingDb = field(s, "limit", row.maxLimitingDb);
+            row.brightnessHz = field(s, "brightness", row.brightnessHz);
+            if (s.contains("repeats"))
+                for (const auto& h : s.at("repeats"))
+                    row.repeats.push_back({h.at(0).get<double>(), h.at(1).get<int>()});
         } catch (const nlohmann::json::exception& e) {
             throw std::runtime_error(path + ": sound " + s.dump() + ": " + e.what());
         }
@@ -51,7 +57,14 @@ Recipe loadRecipe(const std::string& path) {
         if (!plain) throw std::runtime_error(path + ": bad sound name \"" + row.name + "\"");
         if (!seen.insert(row.name).second) throw std::runtime_error(path + ": duplicate sound " + row.name);
         if (row.note < 0 || row.note > 127 || row.velocity < 1 || row.velocity > 127 || row.program < 0 ||
-            row.program > 127 || row.hold <= 0 || row.length <= 0 || row.length > 4.0)
+            row.program > 127 || row.hold <= 0 || row.length <= 0 || row.length > 4.0 ||
+            row.maxLimitingDb < 0 || row.maxLimitingDb > 12 || row.brightnessHz < 0 ||
+            std::any_of(row.repeats.begin(), row.repeats.end(),
+                        [&](const SoundRow::Hit& h) {
+                            return h.at <= 0 || h.at >= row.hold || h.velocity < 1 || h.velocity > 127;
+                        }) ||
+            !std::is_sorted(row.repeats.begin(), row.repeats.end(),
+                            [](const SoundRow::Hit& a, const SoundRow::Hit& b) { return a.at < b.at; }))
             throw std::runtime_error(path + ": sound " + row.name + " has a value out of range");
         r.sounds.push_back(row);
     }

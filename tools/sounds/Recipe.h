@@ -12,9 +12,18 @@ struct SoundRow {
     int program = 0;        // General MIDI programme number (0-based)
     int note = 60;          // MIDI note; for the kit it picks the drum
     int velocity = 100;
-    double hold = 0.5;   // seconds between note on and note off
-    double length = 2.0; // longest the finished file may be, seconds
-    double gainDb = 0.0; // correction on top of the loudness match, for timbres the meter misjudges
+    double hold = 0.5;          // seconds between note on and note off
+    double length = 2.0;        // longest the finished file may be, seconds
+    double gainDb = 0.0;        // correction on top of the loudness match, for timbres the meter misjudges
+    double brightnessHz = 0;    // spectral centroid to match with a treble shelf (0: leave the tone alone)
+    double maxLimitingDb = 7.0; // peak limiting allowed before the sound is made quieter instead
+    // Further strikes after the first: seconds from the first note-on and velocity (a rattle drum's
+    // beads hit its heads several times per turn).
+    struct Hit {
+        double at;
+        int velocity;
+    };
+    std::vector<Hit> repeats;
 };
 
 struct Recipe {

@@ -59,7 +59,12 @@ std::vector<float> Renderer::render(const SoundRow& row, double seconds, double 
     fluid_synth_noteon(synth_, channel, row.note, row.velocity);
     size_t total = size_t(seconds * sampleRate_);
     size_t held = std::min(total, size_t(row.hold * sampleRate_));
-    renderInto(left, right, held);
+    for (const SoundRow::Hit& hit : row.repeats) {
+        size_t at = std::clamp(size_t(hit.at * sampleRate_), left.size(), held);
+        renderInto(left, right, at - left.size());
+        fluid_synth_noteon(synth_, channel, row.note, hit.velocity);
+    }
+    renderInto(left, right, held - left.size());
     fluid_synth_noteoff(synth_, channel, row.note);
     renderInto(left, right, total - held);
     std::vector<float> mono(total);

@@ -42,6 +42,41 @@ double limitPeaks(std::vector<float>& x, double ceiling, int sampleRate) {
     return -toDb(deepest);
 }
 
+std::vector<float> withOvertones(const std::vector<float>& x, int sampleRate, double amount) {
+    // Rectifying the bass doubles its frequency (and gives its whole series of even overtones) while
+    // following its envelope; only the part above 300 Hz is added, so the bass itself is unchanged.
+    std::vector<float> low = butterworth(x, sampleRate, kSmallSpeakerHz, false);
+    for (float& v : low)
+        v = std::fabs(v);
+    std::vector<float> overtones = butterworth(low, sampleRate, kSmallSpeakerHz, true);
+    std::vector<float> y = x;
+    for (size_t i = 0; i < y.size(); ++i)
+        y[i] = float(y[i] + amount * overtones[i]);
+    return y;
+}
+
+std::vector<float> withTreble(const std::vector<float>& x, int sampleRate, double db) {
+    std::vector<double> y(x.begin(), x.end());
+    highShelf(1000.0, db, std::sqrt(0.5), sampleRate).run(y);
+    return std::vector<float>(y.begin(), y.end());
+}
+
+double matchBrightness(std::vector<float>& x, int sampleRate, double targetHz) {
+    size_t onset = firstAbove(x, peakOf(x) * fromDb(-50.0));
+    auto centroidWith = [&](double db) {
+        return spectralCentroidHz(withTreble(x, sampleRate, db), sampleRate, onset);
+    };
+    // The centroid rises with the treble gain, so halving the interval finds the gain.
+    double lo = -12, hi = 12;
+    for (int i = 0; i < 20; ++i) {
+        double mid = 0.5 * (lo + hi);
+        (centroidWith(mid) < targetHz ? lo : hi) = mid;
+    }
+    double db = 0.5 * (lo + hi);
+    x = withTreble(x, sampleRate, db);
+    return db;
+}
+
 ShapeResult shapeSound(const std::vector<float>& raw, const ShapeSettings& s, double extraGainDb) {
     ShapeResult out;
     double peak = peakOf(raw);
@@ -52,16 +87,41 @@ ShapeResult shapeSound(const std::vector<float>& raw, const ShapeSettings& s, do
     double tailFloor = peak * fromDb(s.tailFloorDb);
     while (lastLoud > onset && std::fabs(raw[lastLoud - 1]) < tailFloor)
         --lastLoud;
-    std::vector<float> x(raw.begin() + long(onset), raw.begin() + long(lastLoud));
+    const std::vector<float> trimmed(raw.begin() + long(onset), raw.begin() + long(lastLoud));
 
-    out.appliedGainDb = s.loudnessTarget + extraGainDb - attackLoudness(x, s.sampleRate, 0);
-    // A very spiky sound would need so much limiting that it loses its snap: give up loudness instead.
-    double overshootDb = toDb(peakOf(x)) + out.appliedGainDb - s.peakCeilingDb;
-    if (overshootDb > s.maxLimitingDb) out.appliedGainDb -= overshootDb - s.maxLimitingDb;
-    double g = fromDb(out.appliedGainDb);
-    for (float& v : x)
-        v = float(v * g);
-    out.limitedDb = limitPeaks(x, fromDb(s.peakCeilingDb), s.sampleRate);
+    // Loudness match and peak limiting; the limiter takes some loudness off a spiky sound, so the gain
+    // is raised by what it took, as long as the limiting stays within bounds.
+    auto level = [&](const std::vector<float>& y) {
+        const double measured = attackLoudness(y, s.sampleRate, 0);
+        double shortfall = 0;
+        std::vector<float> result;
+        for (int pass = 0; pass < 3; ++pass) {
+            out.appliedGainDb = s.loudnessTarget + extraGainDb - measured + shortfall;
+            // A very spiky sound would need so much limiting that it loses its snap: give up loudness.
+            double overshootDb = toDb(peakOf(y)) + out.appliedGainDb - s.peakCeilingDb;
+            if (overshootDb > s.maxLimitingDb) out.appliedGainDb -= overshootDb - s.maxLimitingDb;
+            double g = fromDb(out.appliedGainDb);
+            result = y;
+            for (float& v : result)
+                v = float(v * g);
+            out.limitedDb = limitPeaks(result, fromDb(s.peakCeilingDb), s.sampleRate);
+            double missing = s.loudnessTarget + extraGainDb - attackLoudness(result, s.sampleRate, 0);
+            if (missing < 0.3 || overshootDb > s.maxLimitingDb) break;
+            shortfall += missing;
+        }
+        return result;
+    };
+    std::vector<float> x = level(trimmed);
+    // A bass sound that a phone's small speaker would all but swallow gains overtones until what
+    // lies above 300 Hz is loud enough on its own.
+    const double speakerFloor = s.loudnessTarget - s.speakerGapDb;
+    for (int pass = 0; pass < 10 && out.overtones < s.maxOvertones; ++pass) {
+        double speaker = speakerLoudness(x, s.sampleRate, 0);
+        if (speaker >= speakerFloor - 0.2) break;
+        double more = fromDb(speakerFloor - speaker);
+        out.overtones = std::min(s.maxOvertones, out.overtones > 0 ? out.overtones * more : 0.5 * more);
+        x = level(withOvertones(trimmed, s.sampleRate, out.overtones));
+    }
 
     // Start just before the sound is clearly audible, so a tap is heard at once; the few samples of
     // pre-roll are faded in so that the cut itself does not click.

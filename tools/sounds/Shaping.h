@@ -17,6 +17,9 @@ struct ShapeSettings {
                                    // this is inaudible on a tap and would only delay the sound
     double tailFloorDb = -60.0;    // below the peak: what counts as "rung out"
     double fadeSeconds = 0.25;     // longest fade at the end
+    double speakerGapDb = 4.0;     // how far below the loudness target what lies above 300 Hz may be
+                                   // before it is raised, so that a phone speaker still plays it
+    double maxOvertones = 12.0;    // most overtones added, relative to the rectified bass
     double silenceSeconds = 0.05;  // exact zeros after the fade, longer than a Vorbis block, so the
                                    // coder's noise cannot spread into the end and it decodes to silence
 };
@@ -25,9 +28,19 @@ struct ShapeResult {
     std::vector<float> samples;
     double appliedGainDb = 0; // loudness match, before limiting
     double limitedDb = 0;     // deepest gain reduction of the limiter
+    double overtones = 0;     // how much of the bass's octave overtones was added (0: none)
 };
 
 ShapeResult shapeSound(const std::vector<float>& raw, const ShapeSettings& s, double extraGainDb);
+
+// Raises (or lowers) everything above about 1 kHz by `db`.
+std::vector<float> withTreble(const std::vector<float>& x, int sampleRate, double db);
+// Sets the treble so that the sound's brightness (spectral centroid) is `targetHz`; returns the gain.
+// Neighbouring notes that a SoundFont plays from different samples then sound alike.
+double matchBrightness(std::vector<float>& x, int sampleRate, double targetHz);
+
+// Adds `amount` times the overtones above 300 Hz of the sound's bass (its octave and above).
+std::vector<float> withOvertones(const std::vector<float>& x, int sampleRate, double amount);
 
 // Lowers gain just before and after peaks so that no sample exceeds `ceiling`; returns the deepest
 // reduction in dB (0 when nothing was above the ceiling).

@@ -46,36 +46,45 @@ inline std::vector<float> toMono(const std::vector<float>& interleaved, int chan
     return mono;
 }
 
-// The two-stage K-weighting of loudness metering (a high shelf around 1.7 kHz and a 38 Hz high pass),
-// derived for any sample rate so that bass and treble instruments are compared as the ear hears them.
-inline std::vector<double> kWeighted(const std::vector<float>& x, int rate) {
-    struct Biquad {
-        double b0, b1, b2, a1, a2;
-    };
-    const double pi = 3.14159265358979323846;
-    Biquad shelf, highPass;
-    {
-        double gainDb = 3.99984385397, q = 0.7071752369554193, fc = 1681.974450955533;
-        double a = std::pow(10.0, gainDb / 40.0), w0 = 2 * pi * fc / rate, alpha = std::sin(w0) / (2 * q);
-        double c = std::cos(w0), s = 2 * std::sqrt(a) * alpha;
-        double a0 = (a + 1) - (a - 1) * c + s;
-        shelf = {a * ((a + 1) + (a - 1) * c + s) / a0, -2 * a * ((a - 1) + (a + 1) * c) / a0,
-                 a * ((a + 1) + (a - 1) * c - s) / a0, 2 * ((a - 1) - (a + 1) * c) / a0,
-                 ((a + 1) - (a - 1) * c - s) / a0};
-    }
-    {
-        double q = 0.5003270373253953, fc = 38.13547087613982;
-        double w0 = 2 * pi * fc / rate, alpha = std::sin(w0) / (2 * q), c = std::cos(w0), a0 = 1 + alpha;
-        highPass = {(1 + c) / 2 / a0, -(1 + c) / a0, (1 + c) / 2 / a0, -2 * c / a0, (1 - alpha) / a0};
-    }
-    std::vector<double> y(x.begin(), x.end());
-    for (const Biquad& f : {shelf, highPass}) {
+// A second-order filter section, run in place over a signal.
+struct Biquad {
+    double b0, b1, b2, a1, a2;
+    void run(std::vector<double>& y) const {
         double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
         for (double& v : y) {
-            double out = f.b0 * v + f.b1 * x1 + f.b2 * x2 - f.a1 * y1 - f.a2 * y2;
+            double out = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
             x2 = x1, x1 = v, y2 = y1, y1 = out, v = out;
         }
     }
+};
+
+// The two-stage K-weighting of loudness metering (a high shelf around 1.7 kHz and a 38 Hz high pass),
+// derived for any sample rate so that bass and treble instruments are compared as the ear hears them.
+// Second-order high or low pass of the audio EQ cookbook at fc with quality q.
+inline Biquad passSection(double fc, double q, int rate, bool highPass) {
+    const double pi = 3.14159265358979323846;
+    double w0 = 2 * pi * fc / rate, alpha = std::sin(w0) / (2 * q), c = std::cos(w0), a0 = 1 + alpha;
+    double b1 = highPass ? -(1 + c) : 1 - c, b0 = highPass ? (1 + c) / 2 : (1 - c) / 2;
+    return {b0 / a0, b1 / a0, b0 / a0, -2 * c / a0, (1 - alpha) / a0};
+}
+
+// High shelf of the audio EQ cookbook: `gainDb` above fc, unity below.
+inline Biquad highShelf(double fc, double gainDb, double q, int rate) {
+    const double pi = 3.14159265358979323846;
+    double a = std::pow(10.0, gainDb / 40.0), w0 = 2 * pi * fc / rate, alpha = std::sin(w0) / (2 * q);
+    double c = std::cos(w0), s = 2 * std::sqrt(a) * alpha;
+    double a0 = (a + 1) - (a - 1) * c + s;
+    return {a * ((a + 1) + (a - 1) * c + s) / a0, -2 * a * ((a - 1) + (a + 1) * c) / a0,
+            a * ((a + 1) + (a - 1) * c - s) / a0, 2 * ((a - 1) - (a + 1) * c) / a0,
+            ((a + 1) - (a - 1) * c - s) / a0};
+}
+
+inline std::vector<double> kWeighted(const std::vector<float>& x, int rate) {
+    Biquad shelf = highShelf(1681.974450955533, 3.99984385397, 0.7071752369554193, rate);
+    Biquad highPass = passSection(38.13547087613982, 0.5003270373253953, rate, true);
+    std::vector<double> y(x.begin(), x.end());
+    shelf.run(y);
+    highPass.run(y);
     return y;
 }
 
@@ -90,6 +99,22 @@ inline double attackLoudness(const std::vector<float>& x, int rate, size_t start
         sum += k[i] * k[i];
     return -0.691 + 10.0 * std::log10(std::max(sum / double(window), 1e-20));
 }
+
+// Fourth-order Butterworth high or low pass at fc.
+inline std::vector<float> butterworth(const std::vector<float>& x, int rate, double fc, bool highPass) {
+    std::vector<double> y(x.begin(), x.end());
+    for (double q : {0.5411961001461971, 1.3065629648763766})
+        passSection(fc, q, rate, highPass).run(y);
+    return std::vector<float>(y.begin(), y.end());
+}
+
+// What a phone's small speaker leaves of a sound, roughly: everything above 300 Hz.
+inline std::vector<float> highPassed(const std::vector<float>& x, int rate, double fc) {
+    return butterworth(x, rate, fc, true);
+}
+
+// Where a phone speaker starts to play properly.
+constexpr double kSmallSpeakerHz = 300.0;
 
 // In-place radix-2 FFT; the size must be a power of two.
 inline void fft(std::vector<std::complex<double>>& a) {
@@ -173,6 +198,87 @@ inline double fundamentalHz(const std::vector<float>& x, int rate, size_t start,
     for (size_t c = 0; c < peaks.size(); ++c)
         if (score[c] >= 0.9 * best && best > 0) return peaks[c].hz;
     return 0;
+}
+
+// The held part of a note: from 100 ms after `start` (past a blown note's swoop and a struck one's
+// strike) to where its level has fallen 20 dB below the loudest 10 ms after that, at most 1.2 s.
+// The pitch a child hears is the pitch of this part, not of the attack.
+struct Span {
+    size_t from = 0, to = 0;
+};
+inline Span heldPart(const std::vector<float>& x, int rate, size_t start) {
+    const size_t block = size_t(rate / 100);
+    Span s{std::min(x.size(), start + size_t(rate / 10)), 0};
+    std::vector<double> levels;
+    for (size_t i = s.from; i + block <= x.size(); i += block) {
+        double sum = 0;
+        for (size_t k = i; k < i + block; ++k)
+            sum += double(x[k]) * x[k];
+        levels.push_back(sum / double(block));
+    }
+    double loudest = 0;
+    for (double l : levels)
+        loudest = std::max(loudest, l);
+    size_t last = 0;
+    for (size_t b = 0; b < levels.size(); ++b)
+        if (levels[b] >= loudest * 0.01) last = b + 1;
+    s.to = std::min(s.from + last * block, s.from + size_t(rate * 1.2));
+    return s;
+}
+
+// Pitch of every window along the held part: back-to-back windows of at least 120 ms and 14
+// periods of the expected note; a held part shorter than one window gives one window from its
+// start.
+inline std::vector<double> heldPitches(const std::vector<float>& x, int rate, size_t start, double noteHz) {
+    Span held = heldPart(x, rate, start);
+    size_t window = size_t(rate * std::max(0.12, 14.0 / noteHz));
+    std::vector<double> out;
+    for (size_t at = held.from; at == held.from || at + window <= held.to; at += window)
+        out.push_back(fundamentalHz(x, rate, at, window));
+    return out;
+}
+
+// The pitch of the held part: the median of its windows, which a vibrato, a swoop or one stray
+// window cannot pull away. (One long window would not do: a small drift of pitch spreads its peaks,
+// and the harmonic score then favours a lower neighbour.)
+inline double medianPitch(std::vector<double> windows) {
+    if (windows.empty()) return 0;
+    std::sort(windows.begin(), windows.end());
+    return windows[windows.size() / 2];
+}
+inline double heldPitchHz(const std::vector<float>& x, int rate, size_t start, double noteHz) {
+    return medianPitch(heldPitches(x, rate, start, noteHz));
+}
+
+inline double centsBetween(double hz, double reference) {
+    return hz > 0 && reference > 0 ? 1200.0 * std::log2(hz / reference) : 0.0;
+}
+
+// Brightness: the magnitude-weighted mean frequency of the first 300 ms from `start`.
+inline double spectralCentroidHz(const std::vector<float>& x, int rate, size_t start) {
+    size_t length = std::min(size_t(rate * 0.3), x.size() > start ? x.size() - start : 0);
+    if (length < 64) return 0;
+    size_t n = 1;
+    while (n < length)
+        n <<= 1;
+    std::vector<std::complex<double>> bins(n);
+    const double pi = 3.14159265358979323846;
+    for (size_t i = 0; i < length; ++i)
+        bins[i] = x[start + i] * (0.5 - 0.5 * std::cos(2 * pi * double(i) / double(length - 1)));
+    fft(bins);
+    double weighted = 0, total = 0;
+    for (size_t k = 1; k < n / 2; ++k) {
+        double hz = double(k) * rate / double(n), m = std::abs(bins[k]);
+        if (hz < 50 || hz > 10000) continue;
+        weighted += hz * m;
+        total += m;
+    }
+    return total > 0 ? weighted / total : 0;
+}
+
+// Loudness as a phone's small speaker plays it: the attack loudness of what lies above 300 Hz.
+inline double speakerLoudness(const std::vector<float>& x, int rate, size_t start) {
+    return attackLoudness(highPassed(x, rate, kSmallSpeakerHz), rate, start);
 }
 
 } // namespace sounds

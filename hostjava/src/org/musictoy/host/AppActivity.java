@@ -1,5 +1,8 @@
 package org.musictoy.host;
 
+import java.util.concurrent.CountDownLatch;
+import java.util.concurrent.TimeUnit;
+
 /**
  * The desktop host activity: starts the toy's native library on this thread, which becomes the
  * engine's main thread, and serves the library's static calls. The natives below are found by the
@@ -7,6 +10,11 @@ package org.musictoy.host;
  */
 public final class AppActivity {
     private AppActivity() {}
+
+    /** Longest wait of a shutdown for the engine's teardown before the process goes regardless. */
+    private static final long TEARDOWN_WAIT_SECONDS = 30;
+
+    private static final CountDownLatch engineDone = new CountDownLatch(1);
 
     public static void main(String[] args) {
         HostSettings.readFlags(args);
@@ -16,13 +24,35 @@ public final class AppActivity {
             System.err.println("music-toy: cannot load the native library: " + e.getMessage());
             System.exit(1);
         }
-        int code = run(args);
+        // SIGTERM, SIGINT and System.exit on another thread run the JVM's shutdown, which ends in
+        // exit() and the library's static destructors. Before that, the engine's loop must stop
+        // and tear down on this thread; the hook asks for it and waits.
+        Runtime.getRuntime().addShutdownHook(new Thread(AppActivity::stopEngine, "music-toy-shutdown"));
+        int code;
+        try {
+            code = run(args);
+        } finally {
+            engineDone.countDown();
+        }
         System.out.flush();
         // Swing's thread would otherwise keep the process alive after the window closed.
         System.exit(code);
     }
 
+    private static void stopEngine() {
+        requestQuit();
+        try {
+            if (!engineDone.await(TEARDOWN_WAIT_SECONDS, TimeUnit.SECONDS))
+                System.err.println("music-toy: the engine did not stop in time; exiting anyway");
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+        System.out.flush();
+    }
+
     private static native int run(String[] args);
+
+    private static native void requestQuit();
 
     public static native void parentalGateCallback(int passed, String tag);
 
