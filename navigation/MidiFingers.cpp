@@ -36,11 +36,11 @@ void MidiFingers::leave() {
     if (!lifted.empty()) eng::TouchInput::instance().touchesCancelled(lifted);
 }
 
-int MidiFingers::keyFor(int note) const {
+int MidiFingers::keyFor(int note, int channel) const {
     std::vector<SoundPitch> pitches;
     for (const std::string& sound : *keySounds_)
         pitches.push_back(soundPitch(sound));
-    return midi_key_map::keyFor(pitches, note);
+    return midi_key_map::keyFor(pitches, note, channel);
 }
 
 void MidiFingers::play(const eng::MidiNote& note) {
@@ -54,7 +54,7 @@ void MidiFingers::play(const eng::MidiNote& note) {
         return;
     }
     if (held != held_.end()) return; // a second note-on without its note-off: still one finger
-    const int key = keyFor(note.note);
+    const int key = keyFor(note.note, note.channel);
     if (key < 0 || size_t(key) >= keySprites_->size()) return;
     std::vector<eng::Node*> rivals(keySprites_->begin(), keySprites_->end());
     eng::Vec2 at = KeyboardFingers::touchPoint(keySprites_->at(size_t(key)), rivals);

@@ -22,7 +22,7 @@ public:
 
     void play(const eng::MidiNote& note);
     // The key a note plays now (the sax's sounds change with its set), or -1.
-    int keyFor(int note) const;
+    int keyFor(int note, int channel = 0) const;
 
     static int fingerId(int channel, int note);
     static float volumeOf(int velocity);

@@ -98,10 +98,13 @@ int foldIntoRange(const std::vector<SoundPitch>& keys, int note) {
     return best;
 }
 
-int keyFor(const std::vector<SoundPitch>& keys, int note) {
+int keyFor(const std::vector<SoundPitch>& keys, int note, int channel) {
     bool pitched =
         std::any_of(keys.begin(), keys.end(), [](const SoundPitch& k) { return k.kind == Kind::Pitched; });
-    if (!pitched) return drumKeyFor(keys, note);
+    if (!pitched || channel == kDrumChannel) {
+        int piece = drumKeyFor(keys, note);
+        if (piece >= 0 || !pitched) return piece;
+    }
     // The same note name first (an E plays an E, even where the instrument has only a few notes
     // far apart), then the nearest octave of it, then the lower one.
     const int folded = foldIntoRange(keys, note);

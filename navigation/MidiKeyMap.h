@@ -11,8 +11,14 @@
 
 namespace midi_key_map {
 
-// keys[i] is what key i plays; -1 when no key can play (no key has a known pitch).
-int keyFor(const std::vector<SoundPitch>& keys, int note);
+// General MIDI's percussion channel (channel 10, counted from 0).
+constexpr int kDrumChannel = 9;
+
+// keys[i] is what key i plays; -1 when no key can play (no key has a known pitch). On the drum
+// channel the kit pieces answer (an instrument with tuned keys and a kit piece, such as the
+// chimes' triangle, plays that piece from there); an instrument that is all kit answers on every
+// channel.
+int keyFor(const std::vector<SoundPitch>& keys, int note, int channel = 0);
 // The note after folding into [lowest, highest] of the pitched keys (unchanged when inside).
 int foldIntoRange(const std::vector<SoundPitch>& keys, int note);
 

@@ -4,6 +4,7 @@
 // the voice's volume, and notes held while the screen changes are lifted with it.
 #include "ToyFixture.h"
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/backends/FingerIds.h"
 #include "engine/midi/MidiNotes.h"
 #include "helpers/SoundFacade.h"
@@ -41,11 +42,11 @@ void note(int n, bool on, int velocity = 100, int channel = 0) {
 }
 
 // The key a note plays alone (-1: none), and the note released again.
-int keyPlayedBy(InstrumentScene* scene, int n) {
-    note(n, true);
+int keyPlayedBy(InstrumentScene* scene, int n, int channel = 0) {
+    note(n, true, 100, channel);
     TouchRecordList& held = *scene->getActiveTouches();
     int key = held.size() == 1 ? held.at(0)->keyIndex : -1;
-    note(n, false);
+    note(n, false, 0, channel);
     EXPECT_TRUE(held.empty()) << "note " << n << " released";
     return key;
 }
@@ -60,7 +61,16 @@ struct Screen {
     eng::Scene* (*create)();
 };
 
-class MidiFingersTest : public ToyTest {};
+class MidiFingersTest : public ToyTest {
+protected:
+    void SetUp() override {
+        ToyTest::SetUp();
+        // The hundreds of notes earlier tests left ringing hold the mixer's slots until it has
+        // faded them out.
+        eng::AudioEngine::stopAll();
+        eng::AudioEngine::renderHeadless(4800);
+    }
+};
 
 TEST_F(MidiFingersTest, ThePitchTableSaysWhatTheSoundRecipeSays) {
     std::ifstream in(std::string(MT_SOURCE_DIR) + "/content/sounds/recipe.json");
@@ -89,15 +99,23 @@ TEST_F(MidiFingersTest, EveryKeyOfEveryPitchedInstrumentAnswersToItsNoteAndFarNo
         ASSERT_NE(scene, nullptr) << s.name;
         std::map<std::string, SoundPitch> pitches;
         const int keys = int(scene->getKeySprites()->size());
-        int low = 127, high = 0;
+        int low = 127, high = 0; // of the tuned keys
         std::set<int> pitchClasses;
+        std::vector<int> tuned;
         for (int k = 0; k < keys; ++k) {
             const SoundPitch& p = noteOfKey(scene, k, pitches);
-            ASSERT_EQ(p.kind, SoundPitch::Kind::Pitched) << s.name << " key " << k + 1;
+            ASSERT_NE(p.kind, SoundPitch::Kind::Unknown) << s.name << " key " << k + 1;
+            if (p.kind == SoundPitch::Kind::Kit) {
+                // A kit piece among tuned keys (the chimes' triangle) plays from the drum channel.
+                EXPECT_EQ(keyPlayedBy(scene, p.note, 9), k) << s.name << " key " << k + 1;
+                continue;
+            }
+            tuned.push_back(k);
             low = std::min(low, p.note), high = std::max(high, p.note);
             pitchClasses.insert(p.note % 12);
         }
-        for (int k = 0; k < keys; ++k) {
+        ASSERT_GE(tuned.size(), 3u) << s.name << " is a pitched instrument";
+        for (int k : tuned) {
             SCOPED_TRACE(std::string(s.name) + " key " + std::to_string(k + 1));
             const int own = noteOfKey(scene, k, pitches).note;
             EXPECT_EQ(keyPlayedBy(scene, own), k);
@@ -139,32 +157,40 @@ TEST_F(MidiFingersTest, TheSaxAnswersWithTheSetItHasChosen) {
 }
 
 TEST_F(MidiFingersTest, KitsTakeTheGeneralMidiDrumMapAndSpreadOtherNotesOverThePieces) {
-    // Drum number -> the sound that must play it, by what the piece is.
-    const std::map<int, std::string> drums = {
-        {35, "drum1"}, {36, "drum1"},                                                             // bass drum
-        {38, "drum2"}, {40, "drum2"},                                                             // snare
-        {41, "drum4"}, {43, "drum4"}, {45, "drum4"}, {47, "drum3"}, {48, "drum3"}, {50, "drum3"}, // toms
-        {49, "drum5"}, {51, "drum5"}, {57, "drum5"}, {42, "drum5"},                               // cymbals
+    // Drum number played -> the drum number of the piece that must answer, by what the pieces
+    // are (each piece's own number comes from the pitch table, so the keys may be in any order).
+    const std::map<int, int> drums = {
+        {35, 36}, {36, 36},                                         // bass drum
+        {38, 38}, {40, 38},                                         // snare
+        {41, 43}, {43, 43}, {45, 43}, {47, 50}, {48, 50}, {50, 50}, // floor tom, high tom
+        {49, 49}, {51, 49}, {57, 49}, {42, 49},                     // cymbals, hi-hat
     };
-    const std::map<int, std::string> perc = {
-        {54, "perc2"}, {70, "perc1"}, {69, "perc1"}, {80, "perc3"}, {81, "perc3"},
-        {60, "perc5"}, {61, "perc5"}, {76, "perc4"}, {77, "perc4"},
+    const std::map<int, int> perc = {
+        {54, 54},                     // tambourine
+        {70, 70}, {69, 70},           // maracas, cabasa
+        {80, 81}, {81, 81},           // triangle
+        {60, 60}, {61, 60},           // bongos
+        {62, 62}, {63, 62}, {64, 62}, // congas
     };
     using Factory = eng::Scene* (*)();
-    const std::pair<Factory, const std::map<int, std::string>*> cases[] = {{DrumsScene::createScene, &drums},
-                                                                           {PercScene::createScene, &perc}};
+    const std::pair<Factory, const std::map<int, int>*> cases[] = {{DrumsScene::createScene, &drums},
+                                                                   {PercScene::createScene, &perc}};
     for (const auto& [create, table] : cases) {
         run(create());
         auto* scene = screen<InstrumentScene>();
         ASSERT_NE(scene, nullptr);
-        for (const auto& [drum, sound] : *table) {
+        std::map<std::string, SoundPitch> pitches;
+        for (const auto& [drum, piece] : *table) {
             int played = keyPlayedBy(scene, drum);
             ASSERT_GE(played, 0) << "drum " << drum;
-            EXPECT_EQ(scene->getKeySounds()->at(size_t(played)), sound) << "drum " << drum;
+            const SoundPitch& p = noteOfKey(scene, played, pitches);
+            EXPECT_EQ(p.kind, SoundPitch::Kind::Kit);
+            EXPECT_EQ(p.note, piece) << "drum " << drum << " played "
+                                     << scene->getKeySounds()->at(size_t(played));
         }
         std::set<int> hit;
         for (int n = 0; n < 128; ++n) {
-            int played = keyPlayedBy(scene, n);
+            int played = keyPlayedBy(scene, n, n % 16);
             ASSERT_GE(played, 0) << "note " << n;
             hit.insert(played);
         }
