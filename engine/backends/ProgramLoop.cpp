@@ -145,7 +145,7 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
     }
     director->setRenderer(&renderer);
     // MIDI inputs open once a screen takes notes (after the loading, not during it). Notes come
-    // in real time, so a headless run that takes them keeps to the wall clock.
+    // in real time, so a headless run that takes them keeps to the wall clock (see below).
     std::unique_ptr<MidiInput> midi;
     bool midiWanted = (!options.headless || options.midi) && setup.openMidiInput;
     const bool paced = window || options.midi;
@@ -157,6 +157,7 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
     int framesAfterScript = 0;
     bool inBackground = false;
     double scriptClock = 0;
+    double audioDue = 0; // headless MIDI runs: output frames owed to the wall clock
     using Clock = std::chrono::steady_clock;
     Clock::time_point last = Clock::now(), deadline = last;
 
@@ -187,6 +188,15 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
             }
             Clock::time_point now = Clock::now();
             dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, kLongestFrame);
+            last = now;
+            scriptClock += dt;
+        } else if (options.midi) {
+            // MIDI notes come in real time: the frame, the script and the recorded mix follow the
+            // wall clock, even where frames take longer than 1/60 s.
+            Clock::time_point now = Clock::now();
+            dt = frame == 0
+                     ? dt
+                     : std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, kLongestFrame);
             last = now;
             scriptClock += dt;
         } else {
@@ -224,13 +234,18 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
                 std::chrono::duration<double>(std::max(director->getAnimationInterval(), 0.001f)));
             deadline += interval;
             Clock::time_point now = Clock::now();
-            // A headless MIDI run catches up instead, so its recording follows the wall clock.
-            if (window && deadline < now - interval) deadline = now;
+            if (deadline < now - interval) deadline = now;
             std::this_thread::sleep_until(deadline);
         }
         if (!window) {
 #ifdef MT_HAVE_AUDIO
-            AudioEngine::renderHeadless(kAudioFramesPerHeadlessFrame);
+            int audioFrames = kAudioFramesPerHeadlessFrame;
+            if (options.midi) {
+                audioDue += double(dt) * kAudioFramesPerHeadlessFrame / kHeadlessStep;
+                audioFrames = int(audioDue);
+                audioDue -= audioFrames;
+            }
+            AudioEngine::renderHeadless(audioFrames);
 #else
             (void)kAudioFramesPerHeadlessFrame; // AUDIO HOOK: pull 800 frames of the mix here once the player
                                                 // exists
