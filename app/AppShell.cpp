@@ -4,6 +4,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Director.h"
+#include "extras/PromotionSettings.h"
 #include "host/NativeHelper.h"
 #include "host/ScriptedGate.h"
 
@@ -77,10 +78,13 @@ bool AppShell::applicationDidFinishLaunching() {
     fitScale = f.fitScale;
 
     promotedApps = new AppItemList();
+    applyPromotionSettings();
     if (!isStoreWithoutCatalogue(NativeHelper::getAppType())) downloadOurApps();
 
     // Headless scripts answer the host's grown-ups gate with "gate pass|fail|none".
     ScriptedGate::install();
+    // ... and wait for the promotion downloads with "settle".
+    installPromotionScriptCommand();
     director->runWithScene(LoadingScene::createScene());
     return true;
 }

@@ -4,7 +4,6 @@
 #include "app/SceneFactory.h"
 #include "app/Screens.h"
 #include "engine/base/Log.h"
-#include "engine/io/FileUtils.h"
 #include "engine/render/Label.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Transition.h"
@@ -12,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"
+#include "extras/PromotedAppsFiles.h"
 #include "helpers/ContentLookup.h"
 #include "helpers/NodeHelpers.h"
 #include "host/NativeHelper.h"
@@ -95,7 +95,6 @@ bool OurAppsScene::init() {
         if (!list->empty()) total += cat.height + cell.height * std::ceil(float(list->size()) / kColumns);
     }
 
-    std::string cacheDir = eng::FileUtils::getInstance().getWritablePath();
     float y = total + vm - 40;
     for (size_t c = 0; c < categories().size(); ++c) {
         const AppItemList& list = *byCategory[c];
@@ -125,7 +124,7 @@ bool OurAppsScene::init() {
                 });
                 button->setVisible(false);
                 button->setAnchorPoint({0.5f, 0.5f});
-                AppShell::downloadAndLoadButton(item->iconLink, cacheDir + item->appId + ".png", button,
+                AppShell::downloadAndLoadButton(item->iconLink, promotion::iconCachePath(item->appId), button,
                                                 nullptr);
             } else {
                 eng::log("our apps: no button named btnApp");

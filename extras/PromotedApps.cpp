@@ -1,23 +1,39 @@
 #include "app/AppShell.h"
 #include "engine/actions/Action.h"
+#include "engine/base/BackgroundWork.h"
 #include "engine/base/Log.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/image/Image.h"
 #include "engine/io/FileUtils.h"
 #include "engine/net/HttpClient.h"
 #include "engine/net/HttpRequest.h"
 #include "engine/net/HttpResponse.h"
+#include "engine/net/HttpValidators.h"
+#include "engine/platform/ScriptHooks.h"
+#include "engine/platform/UrlOpener.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/ui/Button.h"
+#include "extras/PromotedAppsFiles.h"
+#include "extras/PromotedAppsIcons.h"
 #include "extras/PromotionSettings.h"
+#include "host/NativeHelper.h"
 
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <utility>
+
+// Set by CMake from its cache variables of the same names.
 #ifndef MT_PROMOTION_BASE_URL
-#define MT_PROMOTION_BASE_URL "http://promo.musictoy.example/apps/"
+#define MT_PROMOTION_BASE_URL ""
 #endif
 #ifndef MT_PROMOTION_VIDEO_LINK
-#define MT_PROMOTION_VIDEO_LINK "http://promo.musictoy.example/youtube.php"
+#define MT_PROMOTION_VIDEO_LINK ""
 #endif
 #ifndef MT_EXTRAS_PAGE_LINK
-#define MT_EXTRAS_PAGE_LINK "https://www.musictoy.example/extras/"
+#define MT_EXTRAS_PAGE_LINK ""
 #endif
 
 std::string promotionBaseUrl = MT_PROMOTION_BASE_URL;
@@ -34,11 +50,52 @@ std::string textOf(const eng::ValueMap& entry, const char* key) {
 }
 } // namespace
 
+namespace {
+bool isWebAddress(const std::string& link) {
+    std::string head = link.substr(0, 8);
+    for (char& c : head)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return (head.rfind("http://", 0) == 0 || head.rfind("https://", 0) == 0) && eng::isOpenableUrl(link);
+}
+} // namespace
+
+void applyPromotionSettings() {
+    for (auto [name, value] : {std::pair{"promotionBaseUrl", &promotionBaseUrl},
+                               std::pair{"promotionVideoLink", &promotionVideoLink},
+                               std::pair{"extrasPageLink", &extrasPageLink}}) {
+        std::string set = NativeHelper::getPromotionSetting(name);
+        if (set.empty()) continue;
+        if (isWebAddress(set))
+            *value = set;
+        else
+            eng::log("promotion: %s is not an http or https address; the built-in one stays", name);
+    }
+}
+
+void installPromotionScriptCommand() {
+    eng::ScriptHooks::registerCommand("settle", [](const std::vector<std::string>& args) {
+        double seconds = 10;
+        if (!args.empty()) seconds = std::clamp(std::atof(args[0].c_str()), 0.0, 60.0);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        auto* client = eng::network::HttpClient::getInstance();
+        auto& queue = eng::MainThreadQueue::instance();
+        while (client->pendingCount() + eng::BackgroundWork::pendingCount() + queue.pendingCount() > 0 &&
+               std::chrono::steady_clock::now() < giveUp) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            queue.runPending();
+        }
+    });
+}
+
 void AppShell::downloadOurApps() {
     ++downloadsStarted_;
     auto* request = eng::network::HttpRequest::create();
     request->setUrl(promotionBaseUrl + "apps_android.plist");
     request->setRequestType(eng::network::HttpRequest::Type::GET);
+    // Every launch of every copy asks: with the stored validators an unchanged catalogue is a
+    // 304 without a body, and the cached copy is loaded.
+    const std::string path = eng::FileUtils::getInstance().getWritablePath() + kCatalogueFile;
+    request->setHeaders(eng::network::HttpValidators::loadFor(path).conditionalHeaders());
     request->setResponseCallback(
         [this](eng::network::HttpClient* c, eng::network::HttpResponse* r) { ourAppsDownloaded(c, r); });
     eng::network::HttpClient::getInstance()->send(request);
@@ -48,8 +105,16 @@ void AppShell::ourAppsDownloaded(eng::network::HttpClient*, eng::network::HttpRe
     eng::FileUtils& files = eng::FileUtils::getInstance();
     std::string path = files.getWritablePath() + kCatalogueFile;
     if (response && response->getResponseCode() == kHttpOk) {
-        // Written to a temporary file and renamed, so a failed write keeps the last good copy.
-        if (!files.writeStringToFile(response->getResponseDataString(), path)) return;
+        std::string body = response->getResponseDataString();
+        if (!promotion::isCatalogue(body)) {
+            // An error page, a truncated or binary body: the last good copy stays and is loaded.
+            eng::log("catalogue: the download is not a property list of apps; keeping the cached copy");
+        } else if (!files.writeStringToFile(body, path)) {
+            // Written to a temporary file and renamed, so a failed write keeps the last good copy.
+            return;
+        } else {
+            eng::network::HttpValidators::fromResponse(*response).saveFor(path);
+        }
     }
     if (files.isFileExist(path)) loadOurApps();
 }
@@ -60,8 +125,13 @@ void AppShell::loadOurApps() {
     std::string error;
     eng::ValueVector entries = files.getValueVectorFromFile(files.getWritablePath() + kCatalogueFile, &error);
     if (!error.empty()) eng::log("catalogue: %s", error.c_str());
+    size_t taken = 0;
     for (const eng::Value& v : entries) {
         if (!v.isMap()) continue; // not an app record: holds no entry
+        if (taken++ == promotion::kMaxCatalogueEntries) {
+            eng::log("catalogue: only the first %zu entries are shown", promotion::kMaxCatalogueEntries);
+            break;
+        }
         const eng::ValueMap& e = v.asValueMap();
         promotedApps->push_back(AppItem::createAppItem(
             textOf(e, "AppID"), promotionBaseUrl + textOf(e, "AppLinkToIcon"), textOf(e, "AppLinkiTunes"),
@@ -73,6 +143,22 @@ void AppShell::loadOurApps() {
                                                    promotionVideoLink, "YouTube", "Extras", "YouTube"));
 }
 
+namespace {
+
+// Main thread: the icon file, if there is one by now, goes on the button, fitted into the
+// template's rectangle whatever its size.
+void showIcon(const std::string& path, eng::ui::Button* button, eng::FiniteTimeAction* action) {
+    if (!eng::FileUtils::getInstance().isFileExist(path)) return;
+    // A new download may have replaced the file: drop any older texture of that path.
+    eng::TextureCache::instance().removeTextureForKey(path);
+    button->setVisible(true);
+    button->setImagesFitted(true);
+    button->loadTextures(path, path, path, eng::ui::TextureResType::LOCAL);
+    if (action) button->runAction(action);
+}
+
+} // namespace
+
 void AppShell::downloadAndLoadButton(std::string url, std::string path, eng::ui::Button* button,
                                      eng::FiniteTimeAction* action) {
     if (!button) return;
@@ -82,20 +168,30 @@ void AppShell::downloadAndLoadButton(std::string url, std::string path, eng::ui:
     auto* request = eng::network::HttpRequest::create();
     request->setUrl(url);
     request->setRequestType(eng::network::HttpRequest::Type::GET);
+    request->setMaxBodyBytes(promotion::kMaxIconBytes);
+    request->setHeaders(eng::network::HttpValidators::loadFor(path).conditionalHeaders());
     request->setResponseCallback(
         [path, held, heldAction](eng::network::HttpClient*, eng::network::HttpResponse* response) {
-            if (response && response->getResponseCode() == kHttpOk) {
-                const auto& body = response->getResponseData();
-                eng::Image image;
-                if (image.initWithImageData(body.data(), body.size())) image.saveToFile(path);
+            if (!response || response->getResponseCode() != kHttpOk) {
+                showIcon(path, held.get(), heldAction.get());
+                return;
             }
-            if (eng::FileUtils::getInstance().isFileExist(path)) {
-                // A new download may have replaced the file: drop any older texture of that path.
-                eng::TextureCache::instance().removeTextureForKey(path);
-                held->setVisible(true);
-                held->loadTextures(path, path, path, eng::ui::TextureResType::LOCAL);
-                if (heldAction) held->runAction(heldAction.get());
-            }
+            // Decoding and saving take a while for a large picture: off the main thread, on plain
+            // bytes; the button waits on this thread for the follow-up.
+            std::vector<char> body = response->getResponseData();
+            eng::network::HttpValidators validators = eng::network::HttpValidators::fromResponse(*response);
+            eng::BackgroundWork::post(
+                [path, body = std::move(body), validators] {
+                    std::string_view bytes(body.data(), body.size());
+                    if (std::string why = promotion::iconRefusal(bytes); !why.empty()) {
+                        eng::log("icon %s: %s", path.c_str(), why.c_str());
+                        return;
+                    }
+                    eng::Image image;
+                    if (image.initWithImageData(body.data(), body.size()) && image.saveToFile(path))
+                        validators.saveFor(path);
+                },
+                [path, held, heldAction] { showIcon(path, held.get(), heldAction.get()); });
         });
     eng::network::HttpClient::getInstance()->send(request);
 }

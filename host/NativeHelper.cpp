@@ -135,6 +135,13 @@ void NativeHelper::takePhoto() {
     callVoid("takePhoto");
 }
 
+std::string NativeHelper::getPromotionSetting(const std::string& name) {
+    HostCall call("getPromotionSetting", "(Ljava/lang/String;)Ljava/lang/String;");
+    if (!call) return std::string();
+    jstring n = call.string(name);
+    return call.callString(n);
+}
+
 std::string NativeHelper::getStoragePath() {
     return callString("getStoragePath");
 }

@@ -36,6 +36,9 @@ public:
     static void showImagePicker();
     static void takePhoto();
     static std::string getStoragePath();
+    // The host's run-time value of a promotion address ("promotionBaseUrl", "promotionVideoLink",
+    // "extrasPageLink"); empty when the host sets none, so the built-in default stays.
+    static std::string getPromotionSetting(const std::string& name);
     static void goToVideos();
 
     // Not asked of the host: frame sizes are taken as they are.

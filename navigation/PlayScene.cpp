@@ -7,12 +7,12 @@
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
 #include "engine/events/EventDispatcher.h"
-#include "engine/io/FileUtils.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Transition.h"
 #include "engine/scenefile/SceneReader.h"
 #include "engine/ui/Button.h"
+#include "extras/PromotedAppsFiles.h"
 #include "helpers/ContentLookup.h"
 #include "helpers/NodeHelpers.h"
 #include "host/NativeHelper.h"
@@ -123,9 +123,8 @@ void PlayScene::update(float) {
     featured->category = "New";
     if (removeNew) apps.erase(apps.begin() + long(i));
     auto* entrance = eng::CallFunc::create([this] { playShelfEntrance(); });
-    AppShell::downloadAndLoadButton(
-        featured->iconLink, eng::FileUtils::getInstance().getWritablePath() + featured->appId + ".png",
-        featuredButton, entrance);
+    AppShell::downloadAndLoadButton(featured->iconLink, promotion::iconCachePath(featured->appId),
+                                    featuredButton, entrance);
     unscheduleUpdate();
 }
 

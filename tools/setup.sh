@@ -10,9 +10,12 @@ PACKAGES=(
   openjdk-17-jdk
   libfluidsynth-dev fluid-soundfont-gm librsvg2-bin
   xvfb xauth python3
-  librtmidi-dev jackd2 libjack-jackd2-dev
+  librtmidi-dev
+  jackd2 libjack-jackd2-dev libasound2-plugins libxtst-dev libsdl2-mixer-dev
   libpng-dev libturbojpeg0-dev
   clang libclang-rt-dev
+  iproute2 xdotool
+  nginx-light zlib1g-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

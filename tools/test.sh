@@ -14,7 +14,8 @@ for preset in default asan; do
   cmake --preset "$preset" -DWARNINGS_AS_ERRORS=$werror >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   echo "=== tests: $preset"
-  ctest --preset "$preset" -j "$jobs" --timeout 600
+  # Loopback only: no test may reach past 127.0.0.1.
+  bash tools/offline.sh ctest --preset "$preset" -j "$jobs" --timeout 600
 done
 
 # Each libFuzzer target for a minute from its seeds: a reader that breaks again fails the run.

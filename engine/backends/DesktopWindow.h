@@ -1,6 +1,7 @@
 #pragma once
 // The program's window as the frame loop sees it; the SDL backend is the real one.
 #include "engine/backends/FrameInput.h"
+#include "engine/scene/Letterbox.h"
 
 #include <functional>
 #include <memory>
@@ -15,14 +16,21 @@ class DesktopWindow {
 public:
     virtual ~DesktopWindow() = default;
     // Everything that happened since the last call, without waiting. Touch points are converted
-    // to design space through view.
+    // to design space through the letterbox and view; a touch that starts in a bar is dropped.
+    // A resize reports the view's new size (the launch ratio inside the new window).
     virtual void poll(const GLView& view, FrameInput& input) = 0;
-    // Blocks for at most the given time or until something happens (used while minimised).
-    virtual void wait(int milliseconds) = 0;
+    // Blocks until something happens or the time is up, then takes everything that happened,
+    // as poll does. True when anything came.
+    virtual bool wait(const GLView& view, FrameInput& input, int milliseconds) = 0;
+    // Shows the frame 1:1 in the view's place, with the bars beside it; only its damage since the
+    // last present needs to go up (the caller clears it).
     virtual void present(const SoftwareRenderer& frame) = 0;
+    // Where the view sits in the window now.
+    virtual Letterbox letterbox() const = 0;
 };
 
-// Opens a window of the given title and size (in pixels); null with a reason on failure.
+// Opens a window of the given title and size (in pixels), its view at the launch ratio
+// (Letterbox::atLaunch); null with a reason on failure.
 using WindowFactory = std::function<std::unique_ptr<DesktopWindow>(const std::string& title, int width,
                                                                    int height, std::string& error)>;
 

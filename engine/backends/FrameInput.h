@@ -49,7 +49,8 @@ public:
     bool toBackground = false; // minimised or hidden
     bool toForeground = false; // shown again
     bool resized = false;
-    int width = 0, height = 0; // new window size when resized
+    bool exposed = false;      // the window must be shown again though the picture did not change
+    int width = 0, height = 0; // the view's new size when resized (inside the window's letterbox)
 
     // Touches (through TouchInput), then keys (through the event dispatcher). Empties the lists;
     // the window flags are the caller's.

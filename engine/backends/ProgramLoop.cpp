@@ -1,5 +1,6 @@
 #include "engine/backends/ProgramLoop.h"
 
+#include "engine/backends/LetterboxBars.h"
 #include "engine/base/Random.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
@@ -29,7 +30,6 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace eng {
 
@@ -63,6 +63,24 @@ void tearDown(std::unique_ptr<Application>& app, bool recording) {
     UserDefault::destroyInstance(); // settings written before the process goes
 }
 
+// Between frames the loop waits on the window's events, not in a sleep: touches and keys reach
+// the toy as they come (a key sounds in the next audio period, not after the next frame), still
+// on this thread and never inside a frame. Window changes end the wait; the frame handles them.
+template <class Clock>
+void waitForNextFrame(DesktopWindow& window, const GLView& view, FrameInput& input,
+                      typename Clock::time_point deadline) {
+    for (;;) {
+        auto left = deadline - Clock::now();
+        if (left <= Clock::duration::zero()) return;
+        // Rounded up: a frame up to a millisecond late, rather than spinning through the last one.
+        int ms = int(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+        if (!window.wait(view, input, ms)) continue;
+        if (input.quit || input.resized || input.toBackground || input.toForeground) return;
+        input.deliver(TouchInput::instance(), EventDispatcher::instance());
+        if (Director::getInstance()->isEnding()) return;
+    }
+}
+
 } // namespace
 
 int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
@@ -78,6 +96,10 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
         break;
     }
     if (!options.headless && !setup.openWindow) return fail(2, "this build has no window; use --headless");
+    // A wrong --resources would otherwise run silently without pictures or sound.
+    if (options.resourceDir != setup.defaultResourceDir &&
+        !LaunchOptions::isResourceRoot(options.resourceDir, message))
+        return fail(2, message);
 
     std::optional<ScriptPlayer> player;
     if (!options.scriptPath.empty()) {
@@ -94,7 +116,9 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
     }
 
     LaunchOptions::current() = options;
-    GLView::setDefaultFrameSize(options.frameSize);
+    // The toy is handed the view, not the whole screen: never wider than the layouts allow.
+    const Letterbox screen = Letterbox::atLaunch(int(options.frameSize.width), int(options.frameSize.height));
+    GLView::setDefaultFrameSize(screen.viewSize());
     FileUtils::getInstance().setResourceRoot(options.resourceDir);
     installEngineServices();
     // Headless runs repeat exactly: the same script gives the same pictures (note particles too).
@@ -124,7 +148,7 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
 
     std::unique_ptr<DesktopWindow> window;
     if (!options.headless) {
-        window = setup.openWindow(view->getViewName(), renderer.width(), renderer.height(), message);
+        window = setup.openWindow(view->getViewName(), screen.screenWidth, screen.screenHeight, message);
         if (!window) {
             tearDown(app, recording);
             return fail(1, "cannot open the window: " + message);
@@ -159,6 +183,27 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
     double scriptClock = 0;
     double audioDue = 0; // headless MIDI runs: output frames owed to the wall clock
     using Clock = std::chrono::steady_clock;
+    auto takeShots = [&](const Letterbox& shown) {
+        for (const ScriptEvent* shot : due.shots) {
+            std::filesystem::path path = std::filesystem::path(options.screenshotDir) / (shot->name + ".png");
+            if (!saveScreenPNG(renderer, shown, path.string(), &message)) {
+                fail(1, options.scriptPath + ":" + std::to_string(shot->line) + ": " + message);
+                exitCode = 1;
+            }
+        }
+        due.shots.clear();
+    };
+
+    // The first scene's first picture reaches the screen, and the shots of time 0, before its
+    // first update runs: a loading scene does all its work, and hands over, in that update.
+    // The events of time 0 stay collected for the first frame.
+    if (player) player->collect(0, view, input, due, &screen);
+    director->drawScene(renderer);
+    takeShots(window ? window->letterbox() : screen);
+    if (window) {
+        window->present(renderer);
+        renderer.clearDamage();
+    }
     Clock::time_point last = Clock::now(), deadline = last;
 
     // ProgramQuit: the host was told to end the process (a signal, its own exit).
@@ -183,7 +228,7 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
             input.quit = input.resized = input.toBackground = input.toForeground = false;
             if (inBackground) {
                 input.clear();
-                window->wait(100); // the toy stands still while nobody can see it
+                window->wait(*view, input, 100); // the toy stands still while nobody can see it
                 continue;
             }
             Clock::time_point now = Clock::now();
@@ -203,9 +248,8 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
             scriptClock = double(frame) * kHeadlessStep;
         }
 
-        due.commands.clear();
-        due.shots.clear();
-        if (player) player->collect(scriptClock, view, input, due);
+        const Letterbox shown = window ? window->letterbox() : screen;
+        if (player) player->collect(scriptClock, view, input, due, &shown);
         input.deliver(TouchInput::instance(), EventDispatcher::instance());
         for (const ScriptEvent* c : due.commands)
             ScriptHooks::run(c->name, c->args);
@@ -220,14 +264,15 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
             }
         }
 
-        for (const ScriptEvent* shot : due.shots) {
-            std::filesystem::path path = std::filesystem::path(options.screenshotDir) / (shot->name + ".png");
-            if (!renderer.savePNG(path.string(), &message)) {
-                fail(1, options.scriptPath + ":" + std::to_string(shot->line) + ": " + message);
-                exitCode = 1;
+        takeShots(shown);
+        if (window) {
+            // A frame that changed nothing is not shown again: the window keeps the last one.
+            if (renderer.hasDamage() || input.exposed) {
+                window->present(renderer);
+                renderer.clearDamage();
+                input.exposed = false;
             }
         }
-        if (window) window->present(renderer);
         if (paced) {
             // Paced at the director's interval; a late frame starts the next one at once.
             auto interval = std::chrono::duration_cast<Clock::duration>(
@@ -235,7 +280,10 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
             deadline += interval;
             Clock::time_point now = Clock::now();
             if (deadline < now - interval) deadline = now;
-            std::this_thread::sleep_until(deadline);
+            if (window)
+                waitForNextFrame<Clock>(*window, *view, input, deadline);
+            else
+                std::this_thread::sleep_until(deadline);
         }
         if (!window) {
 #ifdef MT_HAVE_AUDIO
@@ -251,6 +299,7 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
                                                 // exists
 #endif
         }
+        due.commands.clear();
         ++frame;
         if (due.end) break;
         // Without "end" the run stops one frame after the frame of the last event.

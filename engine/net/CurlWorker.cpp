@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <mutex>
 
 #ifndef MT_PROJECT_VERSION
@@ -30,6 +31,7 @@ struct CurlWorker::Transfer {
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
     std::vector<char> body;
+    std::vector<std::pair<std::string, std::string>> headers;
     bool overCap = false;
     char errorText[CURL_ERROR_SIZE] = {};
 
@@ -49,6 +51,27 @@ struct CurlWorker::Transfer {
         return n;
     }
 
+    // One header line; a status line starts a new response (after a redirect or a 100).
+    static size_t onHeader(char* data, size_t size, size_t count, void* self) {
+        auto* t = static_cast<Transfer*>(self);
+        const size_t n = size * count;
+        std::string line(data, n);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        if (line.rfind("HTTP/", 0) == 0) {
+            t->headers.clear();
+        } else if (auto colon = line.find(':');
+                   colon != std::string::npos && t->headers.size() < kMaxHeaders) {
+            std::string name = line.substr(0, colon);
+            for (char& c : name)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            size_t start = line.find_first_not_of(" \t", colon + 1);
+            t->headers.emplace_back(std::move(name), start == std::string::npos ? "" : line.substr(start));
+        }
+        return n;
+    }
+    static constexpr size_t kMaxHeaders = 100;
+
     void configure() {
         const auto& s = job.settings;
         curl_easy_setopt(easy, CURLOPT_URL, job.url.c_str());
@@ -66,6 +89,10 @@ struct CurlWorker::Transfer {
         curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
         curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::onData);
         curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
+        curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::onHeader);
+        curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+        // gzip and deflate bodies are unpacked on arrival; the body cap counts the unpacked bytes.
+        curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
         for (const auto& h : job.headers)
             headerList = curl_slist_append(headerList, h.c_str());
         if (headerList) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList);
@@ -133,6 +160,7 @@ void CurlWorker::finish(void* multi, Transfer* t, int curlCode, std::vector<Tran
         curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
         r.code = status > 0 ? status : HttpResponse::kNoResponse;
         r.body = std::move(t->body);
+        r.headers = std::move(t->headers);
     } else if (t->overCap || code == CURLE_FILESIZE_EXCEEDED) {
         r.error = "response body larger than " + std::to_string(t->job.settings.maxBodyBytes) + " bytes";
     } else {

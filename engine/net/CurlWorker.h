@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace eng::network {
@@ -29,6 +30,8 @@ struct TransferResult {
     long code = HttpResponse::kNoResponse;
     std::vector<char> body;
     std::string error;
+    // The final response's header lines as (lower-case name, value), after redirects.
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 class CurlWorker {

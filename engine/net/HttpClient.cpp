@@ -58,6 +58,7 @@ struct Delivery {
         response->setSucceed(completed && result.code >= 200 && result.code < 300);
         response->setResponseData(std::move(result.body));
         response->setErrorBuffer(std::move(result.error));
+        response->setResponseHeaders(std::move(result.headers));
         // The callback may send again or even destroy the client: touch nothing of it afterwards.
         if (const auto& cb = request->getResponseCallback()) cb(client, response.get());
     }
@@ -124,6 +125,8 @@ void HttpClient::send(HttpRequest* request) {
     job.headers = request->getHeaders();
     job.body = request->getRequestData();
     job.settings = impl_->settings;
+    if (request->getMaxBodyBytes() > 0)
+        job.settings.maxBodyBytes = std::min(job.settings.maxBodyBytes, request->getMaxBodyBytes());
     impl_->worker->enqueue(std::move(job));
 }
 

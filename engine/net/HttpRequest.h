@@ -36,6 +36,11 @@ public:
     void setRequestData(const char* data, size_t size) { body_.assign(data, data + size); }
     const std::vector<char>& getRequestData() const { return body_; }
 
+    // A smaller body cap for this request than the client's (0: the client's setting). A body
+    // over it fails the request like any body over the cap.
+    void setMaxBodyBytes(size_t bytes) { maxBodyBytes_ = bytes; }
+    size_t getMaxBodyBytes() const { return maxBodyBytes_; }
+
     void setResponseCallback(Callback cb) { callback_ = std::move(cb); }
     const Callback& getResponseCallback() const { return callback_; }
 
@@ -55,6 +60,7 @@ private:
     Callback callback_;
     std::string tag_;
     void* userData_ = nullptr;
+    size_t maxBodyBytes_ = 0;
 };
 
 } // namespace eng::network

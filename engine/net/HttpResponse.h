@@ -3,7 +3,11 @@
 #include "engine/base/Ref.h"
 #include "engine/net/HttpRequest.h"
 
+#include <algorithm>
+#include <cctype>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace eng::network {
@@ -25,6 +29,18 @@ public:
     // The whole body; empty whenever the code is kNoResponse.
     const std::vector<char>& getResponseData() const { return body_; }
     std::string getResponseDataString() const { return std::string(body_.begin(), body_.end()); }
+    // The value of a header of the final response (name in any case), "" when absent.
+    std::string getResponseHeader(std::string_view name) const {
+        for (const auto& [n, v] : headers_)
+            if (n.size() == name.size() && std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) {
+                    return a == std::tolower(static_cast<unsigned char>(b));
+                }))
+                return v;
+        return "";
+    }
+    void setResponseHeaders(std::vector<std::pair<std::string, std::string>> headers) {
+        headers_ = std::move(headers);
+    }
     // Why the request failed; empty on success and for plain HTTP error statuses.
     const std::string& getErrorBuffer() const { return error_; }
 
@@ -38,6 +54,7 @@ private:
     bool succeed_ = false;
     long code_ = kNoResponse;
     std::vector<char> body_;
+    std::vector<std::pair<std::string, std::string>> headers_; // names in lower case
     std::string error_;
 };
 

@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
+#include <vector>
 
 namespace eng {
 
@@ -28,6 +30,20 @@ bool parseSize(std::string_view text, Size& out) {
 }
 
 } // namespace
+
+bool LaunchOptions::isResourceRoot(const std::string& dir, std::string& message) {
+    std::vector<std::string> missing;
+    for (const char* sub : {"res", "sounds_ogg"}) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(std::filesystem::path(dir) / sub, ec)) missing.push_back(sub);
+    }
+    if (missing.empty()) return true;
+    message = "--resources " + dir + " is not a resource folder: it has no ";
+    for (size_t i = 0; i < missing.size(); ++i)
+        message += (i ? " and no " : "") + missing[i] + "/";
+    message += " inside (give the built resources folder, e.g. build/default/resources)";
+    return false;
+}
 
 LaunchOptions& LaunchOptions::current() {
     static LaunchOptions o;

@@ -31,6 +31,9 @@ struct LaunchOptions {
     static Parse parse(int argc, const char* const* argv, const std::string& defaultResourceDir,
                        LaunchOptions& out, std::string& message);
     static const char* usage();
+    // A resource root holds the pictures and scene files in res/ and the sounds in sounds_ogg/;
+    // false with the reason otherwise.
+    static bool isResourceRoot(const std::string& dir, std::string& message);
 };
 
 } // namespace eng

@@ -4,6 +4,7 @@
 #include "engine/events/Scancode.h"
 #include "engine/platform/ScriptHooks.h"
 #include "engine/scene/GLView.h"
+#include "engine/scene/Letterbox.h"
 
 #include <algorithm>
 #include <cctype>
@@ -222,12 +223,13 @@ bool Script::checkCommands(const std::string& source, std::string& error) const 
     return true;
 }
 
-Vec2 ScriptPlayer::place(const ScriptEvent& e, const GLView* view) const {
+Vec2 ScriptPlayer::place(const ScriptEvent& e, const GLView* view, const Letterbox* screen) const {
     if (!e.pixels || !view) return e.point;
-    return view->windowToDesign(e.point);
+    return view->windowToDesign(screen ? screen->toView(e.point) : e.point);
 }
 
-void ScriptPlayer::collect(double now, const GLView* view, FrameInput& input, Due& due) {
+void ScriptPlayer::collect(double now, const GLView* view, FrameInput& input, Due& due,
+                           const Letterbox* screen) {
     // A little slack, so "at 0.5" fires on frame 30 although 30 / 60 is not exact in binary.
     const double limit = now + 1e-9;
     while (next_ < script_.events.size() && script_.events[next_].time <= limit) {
@@ -247,16 +249,16 @@ void ScriptPlayer::collect(double now, const GLView* view, FrameInput& input, Du
         };
         switch (e.kind) {
         case ScriptEvent::Kind::Down:
-            remember(place(e, view));
-            input.touches.down(e.id, place(e, view));
+            remember(place(e, view, screen));
+            input.touches.down(e.id, place(e, view, screen));
             break;
         case ScriptEvent::Kind::Move:
-            remember(place(e, view));
-            input.touches.move(e.id, place(e, view));
+            remember(place(e, view, screen));
+            input.touches.move(e.id, place(e, view, screen));
             break;
         case ScriptEvent::Kind::Up:
-            remember(place(e, view));
-            input.touches.up(e.id, place(e, view));
+            remember(place(e, view, screen));
+            input.touches.up(e.id, place(e, view, screen));
             break;
         case ScriptEvent::Kind::Cancel:
             input.touches.cancel(e.id, last());

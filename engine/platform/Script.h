@@ -16,6 +16,7 @@ namespace eng {
 
 class GLView;
 class FrameInput;
+struct Letterbox;
 
 struct ScriptEvent {
     enum class Kind { Down, Move, Up, Cancel, Key, KeyDown, KeyUp, Shot, Command, End };
@@ -59,13 +60,15 @@ public:
         bool end = false;                         // an "end" line was reached
     };
     // Moves every event with time <= now into the frame: touches and keys into input (pixel
-    // points converted through view), the rest into due.
-    void collect(double now, const GLView* view, FrameInput& input, Due& due);
+    // points are screen pixels, converted through the view's place on the screen, when given,
+    // and the view), the rest into due.
+    void collect(double now, const GLView* view, FrameInput& input, Due& due,
+                 const Letterbox* screen = nullptr);
     bool exhausted() const { return next_ >= script_.events.size(); }
     const Script& script() const { return script_; }
 
 private:
-    Vec2 place(const ScriptEvent& e, const GLView* view) const;
+    Vec2 place(const ScriptEvent& e, const GLView* view, const Letterbox* screen) const;
     Script script_;
     size_t next_ = 0;
     std::vector<std::pair<int, Vec2>> lastPlace_;

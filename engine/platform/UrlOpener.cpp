@@ -1,5 +1,7 @@
 #include "engine/platform/UrlOpener.h"
 
+#include "engine/platform/LaunchOptions.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -111,6 +113,12 @@ bool openURL(const std::string& url) {
     }
     if (const auto& opener = testOpener()) return opener(url);
     if (const char* file = std::getenv("MT_URL_LOG"); file && *file) return appendToLog(file, url);
+    // Nobody sits at a headless run: a browser or mail program would open on someone's desktop
+    // (or fail) for nothing. The link is logged instead, as the host does with its own links.
+    if (LaunchOptions::current().headless) {
+        logLine("headless run, not opening " + url);
+        return true;
+    }
     return launchXdgOpen(url);
 }
 

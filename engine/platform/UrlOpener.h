@@ -6,7 +6,8 @@
 //   1. the opener installed with setUrlOpenerForTesting();
 //   2. when the environment variable MT_URL_LOG names a file, the link is appended to it as one
 //      line and nothing is launched (headless and scripted runs);
-//   3. otherwise xdg-open is started with the link as its only argument (no shell) and not
+//   3. in a headless run (LaunchOptions::current().headless) the link is only logged;
+//   4. otherwise xdg-open is started with the link as its only argument (no shell) and not
 //      waited for.
 // Main thread only.
 #include <functional>

@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <sched.h>
 #include <thread>
 
 namespace eng {
@@ -36,6 +37,45 @@ constexpr int kMinBandRows = 8, kMaxBandRows = 64;
 // A frame has some 40 bands at most: more threads than this would only wait.
 constexpr int kMaxDefaultThreads = 16;
 
+// A textured sprite changes no pixel where it can only read transparent texels: its damage is
+// the box of the part that can show something (as trimming finds it), not of the whole quad.
+PixelRect visibleBox(const DrawnQuad& d, const Texture2D* texture, VisibleBoxes& boxes, VisibleMemo& memo,
+                     int width, int height) {
+    const Quad& q = d.quad;
+    if (!texture || d.box.empty()) return d.box;
+    bool uniform = q.bl.color == q.br.color && q.bl.color == q.tl.color && q.bl.color == q.tr.color;
+    if (!uniform) return d.box;
+    const Vertex* src[4] = {&q.bl, &q.br, &q.tr, &q.tl}; // around the outline, as set-up takes them
+    Vert v[4];
+    for (int i = 0; i < 4; ++i) {
+        Vec2 pt = d.view.apply(src[i]->pos);
+        v[i] = Vert{pt.x, pt.y, src[i]->uv.x, src[i]->uv.y, 0, 0, 0, 0};
+        if (!finite(v[i].u) || !finite(v[i].v)) return d.box;
+    }
+    const Vert &bl = v[0], &br = v[1], &tr = v[2], &tl = v[3];
+    bool parallelogram =
+        std::fabs(bl.x + tr.x - br.x - tl.x) < 0.01f && std::fabs(bl.y + tr.y - br.y - tl.y) < 0.01f &&
+        std::fabs(bl.u + tr.u - br.u - tl.u) < 1e-5f && std::fabs(bl.v + tr.v - br.v - tl.v) < 1e-5f;
+    if (!parallelogram) return d.box;
+    Vert part[4];
+    switch (swr::trimToVisible(v, *texture, boxes, memo, part)) {
+    case swr::Trim::Nothing:
+        return {};
+    case swr::Trim::Whole:
+        return d.box;
+    case swr::Trim::Part:
+        break;
+    }
+    Quad trimmed = q;
+    Vertex* corners[4] = {&trimmed.bl, &trimmed.br, &trimmed.tr, &trimmed.tl};
+    for (int i = 0; i < 4; ++i)
+        corners[i]->pos = Vec2(part[i].x, part[i].y);
+    PixelRect b = quadBox(trimmed, AffineTransform::identity(), width, height);
+    PixelRect out{std::max(b.x0, d.box.x0), std::max(b.y0, d.box.y0), std::min(b.x1, d.box.x1),
+                  std::min(b.y1, d.box.y1)};
+    return out.empty() ? PixelRect{} : out;
+}
+
 } // namespace
 
 using swr::Shape;
@@ -54,6 +94,13 @@ struct SoftwareRenderer::Pending {
     std::vector<uint32_t> bandStart, bandShapes, bandFill;
     swr::VisibleBoxes visible;
     std::unique_ptr<swr::Workers> workers;
+    // This frame's quads as drawn, and those of the last whole picture drawn (after a clear), with
+    // its clear value; what differs between them is redrawn, the rest of the pixels stay.
+    std::vector<DrawnQuad> frame, shown;
+    bool shownValid = false;
+    uint32_t shownClear = 0;
+    std::vector<PixelRect> redraw;
+    bool wholeFrame = true;
 };
 
 SoftwareRenderer::SoftwareRenderer() : pending_(std::make_unique<Pending>()) {}
@@ -73,6 +120,8 @@ void SoftwareRenderer::resize(int width, int height) {
         width_ = width;
         height_ = height;
         pixels_.assign(size_t(width) * size_t(height), 0);
+        pending_->shownValid = false;
+        damage_.assign(1, PixelRect{0, 0, width, height});
     }
     clear(clearColor_);
 }
@@ -104,7 +153,19 @@ void SoftwareRenderer::setThreadCount(int threads) {
 
 int SoftwareRenderer::threadCount() const {
     if (threads_ > 0) return threads_;
-    return std::clamp(int(std::thread::hardware_concurrency()), 1, kMaxDefaultThreads);
+    // The CPUs this process may use (taskset, cgroups' cpusets), not all the machine has: a
+    // thread more than those only takes turns with the others.
+    int cpus = 0;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
+    if (cpus <= 0) cpus = int(std::thread::hardware_concurrency());
+    return std::clamp(cpus, 1, kMaxDefaultThreads);
+}
+
+void SoftwareRenderer::setDamageTracking(bool on) {
+    trackDamage_ = on;
+    pending_->shownValid = false;
 }
 
 Color4B SoftwareRenderer::pixelAt(int x, int y) const {
@@ -141,8 +202,25 @@ void SoftwareRenderer::finishFrame() const {
         const_cast<SoftwareRenderer*>(this)->dropPending();
         return;
     }
-    if (!p.workers) p.workers = std::make_unique<swr::Workers>(threadCount());
-    swr::Workers& workers = *p.workers;
+    if (!findDamage(p.wholeFrame)) {
+        // The same picture as the last: nothing to draw, no worker to wake.
+        const_cast<SoftwareRenderer*>(this)->dropPending();
+        return;
+    }
+    // A small redraw is quicker on this thread than the wake-up of the others.
+    int64_t redrawn = 0;
+    for (const PixelRect& r : p.redraw)
+        redrawn += r.area();
+    bool onCaller = !p.wholeFrame && redrawn * 8 < int64_t(width_) * height_;
+    if (!onCaller && !p.workers) p.workers = std::make_unique<swr::Workers>(threadCount());
+    auto forEach = [&](int count, auto& fn) {
+        if (onCaller)
+            for (int i = 0; i < count; ++i)
+                fn(i);
+        else
+            p.workers->forEach(count, fn);
+    };
+    int threads = onCaller ? 1 : p.workers->threads();
 
     size_t slots = p.quads.size() * 2;
     if (p.shapes.size() < slots) {
@@ -153,21 +231,76 @@ void SoftwareRenderer::finishFrame() const {
     auto prepare = [&](int chunk) {
         swr::VisibleMemo memo;
         size_t end = std::min(p.quads.size(), size_t(chunk + 1) * kQuadsPerChunk);
-        for (size_t i = size_t(chunk) * kQuadsPerChunk; i < end; ++i)
+        for (size_t i = size_t(chunk) * kQuadsPerChunk; i < end; ++i) {
+            if (!p.wholeFrame && std::none_of(p.redraw.begin(), p.redraw.end(), [&](const PixelRect& r) {
+                    return r.overlaps(p.frame[i].box);
+                })) {
+                p.rows[2 * i] = p.rows[2 * i + 1] = RowRange{};
+                continue;
+            }
             prepareQuad(i, shapes, memo);
+        }
     };
-    workers.forEach(int((p.quads.size() + kQuadsPerChunk - 1) / kQuadsPerChunk), prepare);
+    forEach(int((p.quads.size() + kQuadsPerChunk - 1) / kQuadsPerChunk), prepare);
 
     // About four bands per thread: a thread that finishes early takes another, and the last
     // round of bands still keeps most threads busy. One thread takes tall bands (cache-sized).
-    int quarterShare = workers.threads() * 4;
+    int quarterShare = threads * 4;
     int bandRows = std::clamp((height_ + quarterShare - 1) / quarterShare, kMinBandRows, kMaxBandRows);
     int bands = (height_ + bandRows - 1) / bandRows;
     binShapes(slots, bands, bandRows);
     auto band = [&](int b) { drawBand(b, bandRows); };
-    workers.forEach(bands, band);
+    forEach(bands, band);
 
+    // This picture is what the next frame is compared with, if it is a whole one.
+    std::swap(p.frame, p.shown);
+    p.shownValid = trackDamage_ && p.clear;
+    p.shownClear = p.clearValue;
     const_cast<SoftwareRenderer*>(this)->dropPending();
+}
+
+bool SoftwareRenderer::findDamage(bool& whole) const {
+    Pending& p = *pending_;
+    p.frame.resize(p.quads.size());
+    for (size_t i = 0; i < p.quads.size(); ++i) {
+        const Batch& b = p.batches[p.quadBatch[i]];
+        DrawnQuad& d = p.frame[i];
+        d.quad = p.quads[i];
+        d.view = b.view;
+        d.texture = b.texture ? b.texture->id() : 0;
+    }
+    whole = true;
+    p.redraw.clear();
+    bool comparable = trackDamage_ && p.clear && p.shownValid && p.shownClear == p.clearValue;
+    // At rest nothing below is needed: the lists are the same.
+    if (comparable && p.shown.size() == p.frame.size() &&
+        std::equal(p.frame.begin(), p.frame.end(), p.shown.begin(),
+                   [](const DrawnQuad& a, const DrawnQuad& b) { return a.sameDrawing(b); }))
+        return false;
+    VisibleMemo memo;
+    for (size_t i = 0; i < p.quads.size(); ++i) {
+        DrawnQuad& d = p.frame[i];
+        d.box = quadBox(d.quad, d.view, width_, height_);
+        d.box = visibleBox(d, p.batches[p.quadBatch[i]].texture, p.visible, memo, width_, height_);
+    }
+    if (comparable) {
+        p.redraw = damageBetween(p.shown, p.frame);
+        if (p.redraw.empty()) return false;
+        int64_t area = 0;
+        for (const PixelRect& r : p.redraw)
+            area += r.area();
+        // Past half the picture, one pass over everything costs less than many clipped ones.
+        whole = area * 2 > int64_t(width_) * height_;
+    }
+    if (whole) p.redraw.assign(1, PixelRect{0, 0, width_, height_});
+    addDamage(p.redraw);
+    return true;
+}
+
+void SoftwareRenderer::addDamage(const std::vector<PixelRect>& rects) const {
+    damage_.insert(damage_.end(), rects.begin(), rects.end());
+    // A window that has not shown several frames gets their union, kept small.
+    if (damage_.size() > 1) makeDisjoint(damage_, 16);
 }
 
 void SoftwareRenderer::prepareQuad(size_t index, Shape* shapes, swr::VisibleMemo& memo) const {
@@ -247,10 +380,29 @@ void SoftwareRenderer::drawBand(int band, int bandRows) const {
     const Pending& p = *pending_;
     int r0 = band * bandRows, r1 = std::min(height_, r0 + bandRows);
     uint32_t* pixels = pixels_.data();
-    if (p.clear)
-        fillPixels(pixels + size_t(r0) * size_t(width_), size_t(r1 - r0) * size_t(width_), p.clearValue);
     const RowRange* rows = p.rows.data();
     const Shape* shapes = p.shapes.data();
+    if (!p.wholeFrame) {
+        // Only the damaged rectangles, each cleared and drawn again clipped to itself; they do not
+        // overlap, so no pixel is blended twice.
+        for (const PixelRect& r : p.redraw) {
+            int y0 = std::max(r.y0, r0), y1 = std::min(r.y1, r1);
+            if (y0 >= y1) continue;
+            if (p.clear)
+                for (int y = y0; y < y1; ++y)
+                    fillPixels(pixels + size_t(y) * size_t(width_) + size_t(r.x0), size_t(r.x1 - r.x0),
+                               p.clearValue);
+            for (uint32_t k = p.bandStart[size_t(band)], end = p.bandStart[size_t(band) + 1]; k < end; ++k) {
+                uint32_t i = p.bandShapes[k];
+                if (!p.frame[i / 2].box.overlaps(r)) continue;
+                swr::drawRows(shapes[i], std::max(rows[i].begin, y0), std::min(rows[i].end, y1), pixels,
+                              width_, r.x0, r.x1);
+            }
+        }
+        return;
+    }
+    if (p.clear)
+        fillPixels(pixels + size_t(r0) * size_t(width_), size_t(r1 - r0) * size_t(width_), p.clearValue);
     for (uint32_t k = p.bandStart[size_t(band)], end = p.bandStart[size_t(band) + 1]; k < end; ++k) {
         uint32_t i = p.bandShapes[k];
         if (k + 1 < end) {

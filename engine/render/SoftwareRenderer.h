@@ -3,9 +3,12 @@
 // it, headless runs save it as PNG. Quads are mapped from design space to pixels through the
 // view transform, filled with a top-left rule at pixel centres, sampled bilinearly (clamped to
 // the texture's edges), tinted by their vertex colours and blended premultiplied "over".
-// Rasterising waits for the end of the frame and then runs in bands on a few threads.
+// Rasterising waits for the end of the frame and then runs in bands on a few threads. A frame
+// that draws what the last one drew is not drawn again; one that differs in a few quads redraws
+// only the rectangles they cover, old place and new (SoftwareRendererDamage.h).
 #include "engine/math/Geometry.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SoftwareRendererDamage.h"
 
 #include <cstdint>
 #include <memory>
@@ -43,14 +46,30 @@ public:
     // before the view goes away.
     void followView(const GLView* view) { followed_ = view; }
 
-    // Threads that rasterise a frame, the caller included; 0 (the default) means one per
-    // hardware thread, up to 16. Output is the same whatever the count.
+    // Threads that rasterise a frame, the caller included; 0 (the default) means one per CPU the
+    // process may run on (its affinity), up to 16. Output is the same whatever the count.
     void setThreadCount(int threads);
     int threadCount() const;
 
     // Textured sprites are trimmed to the part that can show a non-transparent texel (on by
     // default); the pixels are the same either way, trimming only skips work.
     void setTrimTransparentMargins(bool on) { trimMargins_ = on; }
+
+    // On by default: frames redraw only where they differ from the last one drawn (after a clear),
+    // with the same pixels as a full redraw. Off: every frame is drawn whole.
+    void setDamageTracking(bool on);
+
+    // The rectangles that changed since clearDamage(), for a window to show only those; the
+    // whole framebuffer after a resize. Finishes a frame still pending.
+    bool hasDamage() const {
+        finishFrame();
+        return !damage_.empty();
+    }
+    const std::vector<swr::PixelRect>& damage() const {
+        finishFrame();
+        return damage_;
+    }
+    void clearDamage() { damage_.clear(); }
 
     void setClearColor(Color4B c) { clearColor_ = c; }
     void clear(Color4B c);
@@ -87,6 +106,9 @@ private:
     void prepareQuad(size_t index, swr::Shape* shapes, swr::VisibleMemo& memo) const;
     void binShapes(size_t slots, int bands, int bandRows) const;
     void drawBand(int band, int bandRows) const;
+    // Sets this frame's drawn quads and the rectangles to redraw; false when nothing changed.
+    bool findDamage(bool& whole) const;
+    void addDamage(const std::vector<swr::PixelRect>& rects) const;
 
     int width_ = 0, height_ = 0;
     mutable std::vector<uint32_t> pixels_;
@@ -95,6 +117,8 @@ private:
     Color4B clearColor_{0, 0, 0, 255};
     int threads_ = 0;
     bool trimMargins_ = true;
+    bool trackDamage_ = true;
+    mutable std::vector<swr::PixelRect> damage_;
     // The recorded frame and the pool; heap-held so const readers can finish the frame.
     std::unique_ptr<Pending> pending_;
 };

@@ -139,7 +139,8 @@ bool setUpConvex(Shape& sh, RowRange& rows, const Texture2D* texture, const Vert
     return true;
 }
 
-void drawRows(const Shape& sh, int rowBegin, int rowEnd, uint32_t* pixels, int width) {
+void drawRows(const Shape& sh, int rowBegin, int rowEnd, uint32_t* pixels, int width, int columnBegin,
+              int columnEnd) {
     SpanSetup s = sh.base;
     auto limit = [&](int from, int to, float yc, float& xl, float& xr) {
         for (int e = from; e < to; ++e) {
@@ -167,19 +168,20 @@ void drawRows(const Shape& sh, int rowBegin, int rowEnd, uint32_t* pixels, int w
             xl = std::min(xl, far), xr = std::max(xr, -1.0f);
             xs = std::max(ceilToInt(xl - 0.5f), 0);
         }
-        int xe = std::min(ceilToInt(xr - 0.5f), width);
+        int xe = std::min({ceilToInt(xr - 0.5f), width, columnEnd});
+        xs = std::max(xs, columnBegin);
         if (xs >= xe) continue;
         float xc = float(mapStart) + 0.5f;
+        uint32_t skip = uint32_t(xs - mapStart);
         s.dst = pixels + size_t(row) * size_t(width) + size_t(xs);
         s.count = xe - xs;
         if (sh.textured) {
-            uint32_t skip = uint32_t(xs - mapStart);
             s.u = int32_t(uint32_t(toFixed(sh.pu.at(xc, yc))) + uint32_t(s.du) * skip);
             s.v = int32_t(uint32_t(toFixed(sh.pv.at(xc, yc))) + uint32_t(s.dv) * skip);
         }
         if (!sh.uniform)
             for (int i = 0; i < 4; ++i)
-                s.c[i] = toFixed(sh.pc[i].at(xc, yc));
+                s.c[i] = int32_t(uint32_t(toFixed(sh.pc[i].at(xc, yc))) + uint32_t(s.dc[i]) * skip);
         runSpan(sh.kind, s);
     }
 }

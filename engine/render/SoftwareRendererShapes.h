@@ -60,9 +60,11 @@ struct Shape {
 bool setUpConvex(Shape& sh, RowRange& rows, const Texture2D* texture, const Vert* v, int n, bool uniformColor,
                  int height, const Vert* trim = nullptr);
 
-// Draws rows [rowBegin, rowEnd) of a shape into a framebuffer of the given width. Every row is
-// worked out from the maps alone, so a row comes out the same whichever band draws it.
-void drawRows(const Shape& sh, int rowBegin, int rowEnd, uint32_t* pixels, int width);
+// Draws rows [rowBegin, rowEnd) of a shape into a framebuffer of the given width, only columns
+// [columnBegin, columnEnd) of them. Every pixel is worked out from the maps alone, so it comes out
+// the same whichever band or clip draws it.
+void drawRows(const Shape& sh, int rowBegin, int rowEnd, uint32_t* pixels, int width, int columnBegin = 0,
+              int columnEnd = 1 << 30);
 
 enum class Trim { Whole, Part, Nothing };
 

@@ -2,6 +2,7 @@
 
 #include "engine/render/Renderer.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace eng::ui {
@@ -62,7 +63,7 @@ void Button::loadTextureNormal(const std::string& name, TextureResType type) {
     if (name.empty()) return;
     SpriteFrame* f = findFrame(name, type);
     setFrame(0, f);
-    if (f) setContentSize(f->getOriginalSize());
+    if (f && !fitted_) setContentSize(f->getOriginalSize());
 }
 
 void Button::loadTexturePressed(const std::string& name, TextureResType type) {
@@ -94,7 +95,11 @@ void Button::draw(Renderer& renderer, const AffineTransform& m, float opacity) {
     // Each image keeps its own size, centred on the button.
     const Size& s = getContentSize();
     float w = r.size.width, h = r.size.height;
-    if (frame == frames_[0]) {
+    if (fitted_ && w > 0 && h > 0) {
+        const float fit = std::min(s.width / w, s.height / h);
+        w *= fit;
+        h *= fit;
+    } else if (frame == frames_[0]) {
         w = s.width;
         h = s.height;
     }

@@ -26,6 +26,12 @@ public:
     void loadTexturePressed(const std::string& name, TextureResType type = TextureResType::LOCAL);
     void loadTextureDisabled(const std::string& name, TextureResType type = TextureResType::LOCAL);
 
+    // Keeps the content size when images are loaded and draws every image scaled to fit inside
+    // it, centred, in its own proportions: a picture of any size takes exactly the button's
+    // place, on screen and for touches.
+    void setImagesFitted(bool fitted) { fitted_ = fitted; }
+    bool areImagesFitted() const { return fitted_; }
+
     SpriteFrame* getNormalFrame() const { return frames_[0]; }
     SpriteFrame* getPressedFrame() const { return frames_[1]; }
     SpriteFrame* getDisabledFrame() const { return frames_[2]; }
@@ -38,6 +44,7 @@ public:
 private:
     void setFrame(int slot, SpriteFrame* frame);
     SpriteFrame* frames_[3] = {nullptr, nullptr, nullptr};
+    bool fitted_ = false;
 };
 
 // The frame for a name: a sheet frame, or the whole of an image file. Null when not found.

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <map>
 #include <poll.h>
@@ -42,6 +43,19 @@ inline std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+// The promotion server of a run that names none: a closed port on loopback, so no run ever
+// looks up or reaches the built-in address (the host reads it, like every -D setting).
+inline const std::string kNoPromotionServer = "-Dmt.promotionBaseUrl=http://127.0.0.1:9/apps/";
+
+// The launcher's arguments with kNoPromotionServer in front, unless they set a server.
+inline std::vector<std::string> offlineArgs(const std::vector<std::string>& args) {
+    for (const std::string& a : args)
+        if (a.rfind("-Dmt.promotionBaseUrl=", 0) == 0) return args;
+    std::vector<std::string> out{kNoPromotionServer};
+    out.insert(out.end(), args.begin(), args.end());
+    return out;
+}
+
 // Sees the output so far each time more arrives, with the program's process id (to signal it).
 using OutputWatch = std::function<void(pid_t, const ProgramResult&)>;
 
@@ -51,8 +65,11 @@ inline ProgramResult runProgram(const std::string& path, const std::vector<std::
                                 std::chrono::seconds limit = std::chrono::seconds(300),
                                 const OutputWatch& watch = {}) {
     ProgramResult result;
+    // The toy's launcher gets kNoPromotionServer; other programs (test tools) their own arguments.
+    const bool launcher = path.size() >= 9 && path.compare(path.size() - 9, 9, "music-toy") == 0;
     std::vector<std::string> argStore{path};
-    argStore.insert(argStore.end(), args.begin(), args.end());
+    for (const std::string& a : launcher ? offlineArgs(args) : args)
+        argStore.push_back(a);
     std::vector<char*> argv;
     for (std::string& a : argStore)
         argv.push_back(a.data());
@@ -72,11 +89,11 @@ inline ProgramResult runProgram(const std::string& path, const std::vector<std::
     envp.push_back(nullptr);
 
     int outPipe[2], errPipe[2];
-    if (pipe(outPipe) != 0) {
+    if (pipe2(outPipe, O_CLOEXEC) != 0) { // close-on-exec: runs started from other threads must not hold them
         result.startError = std::strerror(errno);
         return result;
     }
-    if (pipe(errPipe) != 0) {
+    if (pipe2(errPipe, O_CLOEXEC) != 0) {
         result.startError = std::strerror(errno);
         close(outPipe[0]);
         close(outPipe[1]);
@@ -88,6 +105,9 @@ inline ProgramResult runProgram(const std::string& path, const std::vector<std::
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, outPipe[0]);
     posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+    // Only the copies on 1 and 2 stay: a daemon the program starts must not hold our pipes open.
+    posix_spawn_file_actions_addclose(&actions, outPipe[1]);
+    posix_spawn_file_actions_addclose(&actions, errPipe[1]);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     // Its own process group, so the time limit ends the program and anything it started.

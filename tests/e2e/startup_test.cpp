@@ -1,5 +1,6 @@
 // The program as a user starts it: the launcher starts the JVM with the real host activity,
 // which runs the library headless; what the host logs shows which screens came up.
+#include "e2e/ProgramRun.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/EngineServices.h"
 #include "engine/render/SpriteFrame.h"
@@ -43,7 +44,8 @@ ProgramRun runProgram(const std::vector<std::string>& args) {
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
     std::vector<std::string> words{kLauncher};
-    words.insert(words.end(), args.begin(), args.end());
+    for (const std::string& a : e2e::offlineArgs(args))
+        words.push_back(a);
     std::vector<char*> argv;
     for (std::string& w : words)
         argv.push_back(w.data());

@@ -29,9 +29,53 @@ TEST(DesktopHostTest, OnlyWebLinksAreOpened) {
         {"mailto:someone@example.org", false},
         {"market://details?id=x", false},
         {"", false},
+        {"https://play.google.com@evil.example/", false}, // a user name hiding the host
+        {"http://user:pw@example.org/", false},
+        {"http://example.org:0/", false},
+        {"http://example.org:65536/", false},
+        {"http://example.org:99999999999/", false},
+        {"http://example.org:65535/", true},
+        {"http://127.0.0.1:1/", true},
     };
     for (const auto& [link, opens] : cases)
         EXPECT_EQ(jvmtest::callBool(kLinks, "isWebLink", "(Ljava/lang/String;)Z", {link}), opens) << link;
+}
+
+TEST(DesktopHostTest, StoreLinksOfTheFlavoursOpenAsTheStoresWebPages) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"market://details?id=org.musictoy.drums",
+         "https://play.google.com/store/apps/details?id=org.musictoy.drums"},
+        {"MARKET://details?id=a.b_c", "https://play.google.com/store/apps/details?id=a.b_c"},
+        {"amzn://apps/android?p=org.musictoy.drums",
+         "https://www.amazon.com/gp/mas/dl/android?p=org.musictoy.drums"},
+        {"market://details?id=x&url=https://evil.example/", ""}, // more than a package id
+        {"market://details?id=", ""},
+        {"market://search?q=toy", ""},
+        {"amzn://apps/android?p=a\nhost: screen Xylo", ""},
+        {"intent://details?id=x", ""},
+        {"https://example.org/", ""}, // a web page is not a store link; it opens as it is
+    };
+    for (const auto& [link, page] : cases) {
+        auto expected = *page ? std::optional<std::string>(page) : std::nullopt; // "": refused (null)
+        EXPECT_EQ(
+            jvmtest::callString(kLinks, "storeWebPage", "(Ljava/lang/String;)Ljava/lang/String;", {link}),
+            expected)
+            << link;
+    }
+}
+
+TEST(DesktopHostTest, LoggedLinksKeepControlCharactersOnTheirLine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://a.example/\nhost: screen Xylo", "https://a.example/\\x0Ahost: screen Xylo"},
+        {"x\r\ty\x7f", "x\\x0D\\x09y\\x7F"},
+        {"back\\slash", "back\\u005Cslash"},
+        {"line\xe2\x80\xa8sep", "line\\u2028sep"},
+        {"plain https://example.org/?a=1", "plain https://example.org/?a=1"},
+    };
+    for (const auto& [text, logged] : cases)
+        EXPECT_EQ(jvmtest::callString(kLinks, "escaped", "(Ljava/lang/String;)Ljava/lang/String;", {text}),
+                  logged)
+            << text;
 }
 
 TEST(DesktopHostTest, SupportMailLinkEncodesSubjectAndBody) {
@@ -66,6 +110,19 @@ TEST(DesktopHostTest, SettingsComeFromPropertiesWithMainFlavourDefaults) {
         EXPECT_EQ(jvmtest::callString(kSettings, c.method, "()Ljava/lang/String;"), c.expected);
         jvmtest::setSystemProperty(c.property, std::nullopt);
     }
+}
+
+TEST(DesktopHostTest, OnlyThePromotionAddressesAreReadAsPromotionSettings) {
+    const char* sig = "(Ljava/lang/String;)Ljava/lang/String;";
+    jvmtest::setSystemProperty("mt.promotionBaseUrl", "http://127.0.0.1:8765/apps/");
+    jvmtest::setSystemProperty("mt.supportEmail", "someone@example.org");
+    EXPECT_EQ(jvmtest::callString(kSettings, "promotionSetting", sig, {"promotionBaseUrl"}),
+              "http://127.0.0.1:8765/apps/");
+    EXPECT_EQ(jvmtest::callString(kSettings, "promotionSetting", sig, {"extrasPageLink"}), "") << "unset";
+    EXPECT_EQ(jvmtest::callString(kSettings, "promotionSetting", sig, {"supportEmail"}), "")
+        << "not a promotion one";
+    jvmtest::setSystemProperty("mt.promotionBaseUrl", std::nullopt);
+    jvmtest::setSystemProperty("mt.supportEmail", std::nullopt);
 }
 
 TEST(DesktopHostTest, VersionIsTheProjectVersion) {

@@ -1,6 +1,7 @@
 // The HTTP client against a real server on 127.0.0.1.
 #include "engine/base/MainThreadQueue.h"
 #include "engine/net/HttpClient.h"
+#include "engine/net/HttpValidators.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -81,6 +82,19 @@ protected:
         server_.Get("/count", [this](const auto&, auto& res) {
             hits_++;
             res.set_content("counted", "text/plain");
+        });
+        server_.Get("/tagged", [](const auto& req, auto& res) {
+            if (req.get_header_value("If-None-Match") == "\"v1\"") {
+                res.status = 304;
+                return;
+            }
+            res.set_header("ETag", "\"v1\"");
+            res.set_header("Last-Modified", "Thu, 24 Dec 2026 03:00:00 GMT");
+            res.set_content("fresh", "text/plain");
+        });
+        server_.Get("/to-tagged", [](const auto&, auto& res) {
+            res.set_header("ETag", "\"of-the-redirect\"");
+            res.set_redirect("/tagged");
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         ASSERT_GT(port_, 0);
@@ -300,3 +314,68 @@ TEST_F(HttpClientTest, CallbackMaySendAgain) {
 }
 
 } // namespace
+
+TEST_F(HttpClientTest, FinalResponseHeadersConditionalRequestsAndAPerRequestCap) {
+    struct Case {
+        const char* name;
+        std::string path;
+        std::vector<std::string> headers;
+        size_t cap;
+        long code;
+        std::string body, etag, lastModified;
+    } cases[] = {
+        {"validators of the answer",
+         "/tagged",
+         {},
+         0,
+         200,
+         "fresh",
+         "\"v1\"",
+         "Thu, 24 Dec 2026 03:00:00 GMT"},
+        {"those of the final answer after a redirect",
+         "/to-tagged",
+         {},
+         0,
+         200,
+         "fresh",
+         "\"v1\"",
+         "Thu, 24 Dec 2026 03:00:00 GMT"},
+        {"a conditional request of an unchanged file",
+         "/tagged",
+         {"If-None-Match: \"v1\""},
+         0,
+         304,
+         "",
+         "",
+         ""},
+        {"a body over the request's own cap",
+         "/exact",
+         {},
+         kTestCap - 1,
+         HttpResponse::kNoResponse,
+         "",
+         "",
+         ""},
+        {"a body within the request's own cap", "/ok", {}, 64, 200, "hello", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool done = false;
+        auto* req = new HttpRequest();
+        req->setUrl(url(c.path));
+        req->setHeaders(c.headers);
+        req->setMaxBodyBytes(c.cap);
+        req->setResponseCallback([&](HttpClient*, HttpResponse* r) {
+            done = true;
+            EXPECT_EQ(r->getResponseCode(), c.code);
+            EXPECT_EQ(r->getResponseDataString(), c.body);
+            const eng::network::HttpValidators v = eng::network::HttpValidators::fromResponse(*r);
+            EXPECT_EQ(v.etag, c.etag);
+            EXPECT_EQ(v.lastModified, c.lastModified);
+            EXPECT_EQ(r->getResponseHeader("etag"), c.etag) << "names in any case";
+        });
+        HttpClient::getInstance()->send(req);
+        req->release();
+        runFramesUntil([&] { return done; });
+    }
+}

@@ -262,12 +262,20 @@ TEST_F(Program, ExitCodesSayWhatWentWrong) {
         {{"--headless"}, "at 0 wave\n", true, 2}, // nothing registered "wave"
         {{"--headless"}, "at 0 shot x\n", false, 1},
         {{}, nullptr, true, 2}, // a window is wanted, but this setup has none
+        {{"--headless", "--frames", "1", "--resources", "/nonexistent"}, nullptr, true, 2},
+        {{"--headless", "--frames", "1", "--resources", "HALF"}, nullptr, true, 2}, // res/ but no sounds
+        {{"--headless", "--frames", "1", "--resources", "WHOLE"}, nullptr, true, 0},
     };
+    fs::create_directories(dir / "half" / "res");
+    fs::create_directories(dir / "whole" / "res");
+    fs::create_directories(dir / "whole" / "sounds_ogg");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.empty() ? "(window)" : c.args[0]);
         g_seen = Seen{};
         g_seen.launchSucceeds = c.launches;
         std::vector<std::string> args = c.args;
+        for (std::string& a : args)
+            if (a == "HALF" || a == "WHOLE") a = (dir / (a == "HALF" ? "half" : "whole")).string();
         if (c.script) {
             args.push_back("--script");
             args.push_back(script(c.script));

@@ -1,6 +1,8 @@
 // Which links are opened, and how they reach the system.
 #include "engine/platform/UrlOpener.h"
 
+#include "engine/platform/LaunchOptions.h"
+
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -20,11 +22,32 @@ namespace {
 
 class UrlOpenerTest : public ::testing::Test {
 protected:
-    void SetUp() override { ::unsetenv("MT_URL_LOG"); }
+    void SetUp() override {
+        ::unsetenv("MT_URL_LOG");
+        eng::LaunchOptions::current() = eng::LaunchOptions();
+    }
     void TearDown() override {
         eng::setUrlOpenerForTesting({});
         ::unsetenv("MT_URL_LOG");
+        eng::LaunchOptions::current() = eng::LaunchOptions();
     }
+    // A stand-in xdg-open first on PATH that records its arguments in the returned file.
+    fs::path installFakeOpener() {
+        const fs::path fake = dir_ / "xdg-open";
+        const fs::path out = dir_ / "args.txt";
+        {
+            std::ofstream script(fake);
+            script << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > \"$MT_FAKE_OUT.part\"\n"
+                   << "mv \"$MT_FAKE_OUT.part\" \"$MT_FAKE_OUT\"\n";
+        }
+        fs::permissions(fake, fs::perms::owner_all);
+        oldPath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+        ::setenv("PATH", (dir_.string() + ":" + oldPath_).c_str(), 1);
+        ::setenv("MT_FAKE_OUT", out.c_str(), 1);
+        return out;
+    }
+    void restorePath() { ::setenv("PATH", oldPath_.c_str(), 1); }
+    std::string oldPath_;
     static std::string readFile(const fs::path& p) {
         std::ifstream in(p);
         std::stringstream s;
@@ -99,6 +122,23 @@ TEST_F(UrlOpenerTest, LogFileStandsInForTheBrowser) {
     EXPECT_FALSE(eng::openURL("https://example.com/b"));
 }
 
+TEST_F(UrlOpenerTest, HeadlessRunsLogTheLinkAndNeverLaunch) {
+    const fs::path out = installFakeOpener();
+    eng::LaunchOptions::current().headless = true;
+    ::testing::internal::CaptureStderr();
+    const bool web = eng::openURL("https://example.com/page");
+    const bool mail = eng::openURL("mailto:someone@example.com");
+    const std::string logged = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(web);
+    EXPECT_TRUE(mail);
+    EXPECT_NE(logged.find("not opening https://example.com/page"), std::string::npos) << logged;
+    EXPECT_NE(logged.find("not opening mailto:someone@example.com"), std::string::npos) << logged;
+    // Long enough for a launched stand-in to have written its file.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    restorePath();
+    EXPECT_FALSE(fs::exists(out)) << "xdg-open was started";
+}
+
 // Our own children that have exited but were not waited for.
 int zombieChildren() {
     int count = 0;
@@ -120,23 +160,11 @@ int zombieChildren() {
 }
 
 TEST_F(UrlOpenerTest, LaunchesXdgOpenWithTheLinkAsOneArgumentAndReapsIt) {
-    // A stand-in xdg-open first on PATH records its arguments instead of starting a browser.
-    const fs::path fake = dir_ / "xdg-open";
-    const fs::path out = dir_ / "args.txt";
-    {
-        std::ofstream script(fake);
-        script << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" > \"$MT_FAKE_OUT.part\"\n"
-               << "mv \"$MT_FAKE_OUT.part\" \"$MT_FAKE_OUT\"\n";
-    }
-    fs::permissions(fake, fs::perms::owner_all);
-    const std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
-    ::setenv("PATH", (dir_.string() + ":" + oldPath).c_str(), 1);
-    ::setenv("MT_FAKE_OUT", out.c_str(), 1);
-
+    const fs::path out = installFakeOpener();
     // Characters a shell would act on must arrive untouched.
     const std::string url = "https://example.com/?q=1;touch${IFS}pwned&x=$(id)|`id`'\"";
     const bool opened = eng::openURL(url);
-    ::setenv("PATH", oldPath.c_str(), 1);
+    restorePath();
     ASSERT_TRUE(opened);
 
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);

@@ -5,6 +5,7 @@
 // writable directory, and helpers that touch key nodes where they are drawn.
 #include "app/AppShell.h"
 #include "app/LoadingScene.h"
+#include "engine/base/BackgroundWork.h"
 #include "engine/base/Ref.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/io/FileUtils.h"
@@ -214,7 +215,8 @@ protected:
     // Lets icon fetches finish so that their completions (which hold the buttons) run.
     static void waitForDownloads() {
         auto* client = eng::network::HttpClient::getInstance();
-        for (int i = 0; i < 2000 && client->pendingCount() > 0; ++i) {
+        // Icons are decoded and saved in the background after their download.
+        for (int i = 0; i < 2000 && client->pendingCount() + eng::BackgroundWork::pendingCount() > 0; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             frames(1);
         }

@@ -4,10 +4,16 @@
 #include "ToyFixture.h"
 
 #include "engine/actions/Action.h"
+#include "engine/base/BackgroundWork.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/image/Image.h"
 #include "engine/ui/Button.h"
 #include "extras/OurAppsScene.h"
+#include "extras/PromotedAppsFiles.h"
+#include "extras/PromotedAppsIcons.h"
 #include "extras/PromotionSettings.h"
+#include "navigation/PlayScene.h"
+#include "support/TempDir.h"
 
 #include <httplib.h>
 
@@ -273,7 +279,8 @@ TEST_F(CatalogueTest, ACategoryDifferingOnlyInCaseIsNotNew) {
     EXPECT_EQ(items, 3) << "703 and the two fixed entries";
 }
 
-TEST_F(CatalogueTest, ARootThatIsNotAnArrayOrElementsThatAreNotDictionariesHoldNoEntries) {
+TEST_F(CatalogueTest, ACachedFileWhoseRootIsNotAnArrayOrElementsThatAreNotDictionariesHoldNoEntries) {
+    offline(); // only the cached file speaks
     struct Case {
         const char* name;
         std::string file;
@@ -289,9 +296,128 @@ TEST_F(CatalogueTest, ARootThatIsNotAnArrayOrElementsThatAreNotDictionariesHoldN
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        serve("apps_android.plist", c.file);
+        writeWhole(cachePath(), c.file);
         EXPECT_EQ(download(), c.expected);
     }
+}
+
+TEST_F(CatalogueTest, ADownloadThatIsNotACatalogueKeepsAndLoadsTheLastGoodCopy) {
+    const std::string good = catalogue({fullEntry("811"), fullEntry("812")});
+    const std::string pngBytes = readWhole(MT_BINARY_DIR "/resources/res/note00.png");
+    struct Case {
+        const char* name;
+        std::string body;
+    } cases[] = {
+        {"an error page", "<html>maintenance</html>"},
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"empty", ""},
+        {"binary", std::string("\0\x01\xff\xfe plist", 10)},
+        {"an image", pngBytes},
+        {"a dictionary root", plistOf("<dict><key>AppID</key><string>1</string></dict>")},
+        {"a string root", plistOf("<string>apps</string>")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        serve("apps_android.plist", good);
+        ASSERT_EQ(download().size(), 4u);
+        app().promotedApps->clear(); // a new run of the program
+        serve("apps_android.plist", c.body);
+        EXPECT_EQ(download(), withFixed({recordOf("811"), recordOf("812")}));
+        EXPECT_EQ(readWhole(cachePath()), good) << "the last good copy is not replaced";
+    }
+}
+
+TEST_F(CatalogueTest, OnlyTheFirstEntriesUpToTheCapAreLoaded) {
+    std::vector<Entry> many;
+    for (size_t i = 0; i < promotion::kMaxCatalogueEntries + 50; ++i)
+        many.push_back(fullEntry(std::to_string(10000 + i)));
+    serve("apps_android.plist", catalogue(many));
+    std::vector<Record> loaded = download();
+    ASSERT_EQ(loaded.size(), promotion::kMaxCatalogueEntries + 2);
+    EXPECT_EQ(loaded[promotion::kMaxCatalogueEntries - 1],
+              recordOf(std::to_string(10000 + promotion::kMaxCatalogueEntries - 1)));
+    EXPECT_EQ(loaded[promotion::kMaxCatalogueEntries].appId, "000000000") << "the fixed entries still follow";
+}
+
+TEST(IconFileNameTest, PlainIdsKeepTheirNameAndEveryOtherIdStaysInsideTheFolder) {
+    const std::string longPlain(promotion::kMaxPlainIdLength, 'a');
+    struct Case {
+        std::string appId;
+        std::string expected; // "" where only the safety rules are checked
+    } cases[] = {
+        {"284882215", "284882215.png"},
+        {"org.maker-app_2", "org.maker-app_2.png"},
+        {".hidden", ".hidden.png"},
+        {longPlain, longPlain + ".png"},
+        {".", "%-..png"},
+        {"..", "%-...png"},
+        {"", "%-.png"},
+        {"../../../../evil/pwned", "%-..%2F..%2F..%2F..%2Fevil%2Fpwned.png"},
+        {"a/../../b", "%-a%2F..%2F..%2Fb.png"},
+        {"/etc/passwd", ""},
+        {"a\\..\\b", ""},
+        {"name with space", "%-name%20with%20space.png"},
+        {std::string("nul\0byte", 8), "%-nul%00byte.png"},
+        {longPlain + "a", ""},
+        {std::string(300, '/'), ""},
+    };
+    std::set<std::string> names;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.appId);
+        const std::string name = promotion::iconFileName(c.appId);
+        if (!c.expected.empty()) {
+            EXPECT_EQ(name, c.expected);
+        }
+        EXPECT_EQ(name.find('/'), std::string::npos);
+        EXPECT_NE(name, ".");
+        EXPECT_NE(name, "..");
+        EXPECT_LE(name.size(), promotion::kMaxPlainIdLength + 4);
+        EXPECT_EQ(name, promotion::iconFileName(c.appId)) << "one id, one file";
+        EXPECT_TRUE(names.insert(name).second) << "two ids never share a file";
+    }
+}
+
+TEST_F(CatalogueTest, HostileAppIdsWriteIconsOnlyInsideTheWritableFolderAndTheSameIdSharesOneFile) {
+    // The writable folder sits deep inside a scratch folder, so an escape lands where it is seen.
+    testsupport::TempDir outer("mt-escape");
+    const std::string writable = outer.path() + "a/b/c/d/w/";
+    std::filesystem::create_directories(writable);
+    // Folders an escaping path would need, so an escape would succeed rather than fail by luck.
+    std::filesystem::create_directories(outer.path() + "evil");
+    std::filesystem::create_directories(writable + "a");
+    FileUtils::getInstance().setWritablePath(writable);
+    const std::vector<std::string> ids = {
+        "../../../../evil/pwned", "a/../../b", "..", ".", "", "/tmp/x", "plain-1", "plain-1",
+        std::string(400, '.')};
+    std::vector<Entry> entries;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        Entry e = fullEntry(std::to_string(900 + i));
+        e[1] = {"AppID", str(ids[i])};
+        e[0] = {"AppLinkToIcon", str("icon.png")};
+        entries.push_back(e);
+    }
+    serve("apps_android.plist", catalogue(entries));
+    serve("icon.png", readWhole(MT_BINARY_DIR "/resources/res/note00.png"));
+    ASSERT_EQ(download().size(), ids.size() + 2);
+    run(PlayScene::createScene()); // features the first "New" entry: the traversal id
+    frames(2);
+    waitForDownloads();
+    run(OurAppsScene::createScene());
+    waitForDownloads();
+    frames(2);
+
+    std::set<std::string> expected = {"apps.plist"};
+    for (const std::string& id : ids)
+        expected.insert(promotion::iconFileName(id));
+    std::set<std::string> found;
+    for (const auto& f : std::filesystem::recursive_directory_iterator(outer.path())) {
+        if (f.is_directory()) continue;
+        EXPECT_EQ(f.path().parent_path().string() + "/", writable) << f.path();
+        found.insert(f.path().filename().string());
+    }
+    EXPECT_EQ(found, expected) << "one icon per distinct id, plain-1 shared by its two entries";
+    EXPECT_TRUE(std::filesystem::exists(writable + "plain-1.png"));
+    FileUtils::getInstance().setWritablePath(writableDir());
 }
 
 // The icon buttons.
@@ -402,3 +528,81 @@ TEST_F(IconButtonTest, ADroppedFetchLetsGoOfTheButtonAndTheAction) {
 }
 
 } // namespace
+
+namespace {
+
+std::string pngOfSize(const std::string& scratch, int w, int h) {
+    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4, 0x80);
+    Image image;
+    image.initWithRawData(w, h, pixels.data());
+    const std::string path = scratch + "probe.png";
+    image.saveToFile(path);
+    return readWhole(path);
+}
+
+// The smallest JPEG header that names a frame size: SOI, an APP0 segment, then SOF0.
+std::string jpegHeaderOfSize(int w, int h) {
+    std::string b = "\xFF\xD8\xFF\xE0";
+    b += std::string("\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 16);
+    b += std::string("\xFF\xC0\x00\x11\x08", 5);
+    b += char(h >> 8);
+    b += char(h & 0xFF);
+    b += char(w >> 8);
+    b += char(w & 0xFF);
+    b += std::string(12, '\x01');
+    return b;
+}
+
+} // namespace
+
+TEST_F(IconButtonTest, IconsOverTheSizeLimitsAreRefusedBeforeDecodingAndKeepTheOlderOne) {
+    const int side = promotion::kMaxIconSide;
+    struct Case {
+        const char* name;
+        std::string body;
+        bool accepted;
+    } cases[] = {
+        {"the largest accepted", pngOfSize(writableDir(), side, side), true},
+        {"one pixel too wide", pngOfSize(writableDir(), side + 1, 1), false},
+        {"one pixel too tall", pngOfSize(writableDir(), 1, side + 1), false},
+        {"2048 a side", pngOfSize(writableDir(), 2048, 2048), false},
+        {"a JPEG header of 5000 x 5000", jpegHeaderOfSize(5000, 5000), false},
+        {"a body over the byte cap", icon_ + std::string(promotion::kMaxIconBytes, '\0'), false},
+        {"neither PNG nor JPEG", "GIF89a" + std::string(64, '\0'), false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        serve("limit.png", c.body);
+        const std::string path = writableDir() + "limit" + std::to_string(n++) + ".png";
+        writeWhole(path, other_);
+        auto* button = ui::Button::create();
+        runningScene()->addChild(button);
+        bool mainThread = false;
+        const auto mainId = std::this_thread::get_id();
+        AppShell::downloadAndLoadButton(base() + "limit.png", path, button, CallFunc::create([&] {
+                                            mainThread = std::this_thread::get_id() == mainId;
+                                        }));
+        waitForDownloads();
+        EXPECT_TRUE(button->isVisible()) << "the older icon shows either way";
+        EXPECT_TRUE(mainThread) << "the completion runs on the main thread";
+        EXPECT_EQ(readWhole(path) != other_, c.accepted);
+        button->removeFromParent();
+    }
+    EXPECT_EQ(promotion::iconRefusal(jpegHeaderOfSize(64, 64)), "") << "the JPEG probe reads sizes";
+}
+
+TEST_F(IconButtonTest, DroppedBackgroundWorkLetsGoOfTheButton) {
+    RefPtr<ui::Button> button(ui::Button::create());
+    frames(1);
+    const unsigned buttonRefs = button->getReferenceCount();
+    AppShell::downloadAndLoadButton(base() + "good.png", writableDir() + "z.png", button.get(), nullptr);
+    auto* client = network::HttpClient::getInstance();
+    for (int i = 0; i < 2000 && client->pendingCount() > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        MainThreadQueue::instance().runPending();
+    }
+    BackgroundWork::destroyInstance(); // the follow-up never runs
+    frames(1);
+    EXPECT_EQ(button->getReferenceCount(), buttonRefs);
+}

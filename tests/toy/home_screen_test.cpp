@@ -3,6 +3,7 @@
 #include "ToyFixture.h"
 
 #include "engine/base/Random.h"
+#include "engine/image/Image.h"
 #include "engine/scenefile/SceneReader.h"
 #include "engine/ui/Button.h"
 #include "helpers/NodeHelpers.h"
@@ -315,4 +316,28 @@ TEST_F(HomeTest, WithTheFeaturedIconInPlaceTheShelfAndTheAdButtonRise) {
     }
     EXPECT_NEAR(lowest, 0.75f, 0.01f);
     EXPECT_NEAR(highest, 0.85f, 0.01f);
+}
+
+TEST_F(HomeTest, AFeaturedIconOfAnySizeIsDrawnInsideTheTemplateAndThePlayButtonStillTakesItsTaps) {
+    for (int side : {1024, 16}) {
+        SCOPED_TRACE(side);
+        Director::getInstance()->reset();
+        fill({item("big", "New", "com.maker.big")});
+        // A fully transparent picture: before fitting, its button covered the whole screen.
+        std::vector<uint8_t> clear(size_t(side) * size_t(side) * 4, 0);
+        Image icon;
+        ASSERT_TRUE(icon.initWithRawData(side, side, clear.data()));
+        ASSERT_TRUE(icon.saveToFile(writableDir() + "big.png"));
+        PlayScene* home = start();
+        ui::Button* featured = home->getFeaturedButton();
+        const Size templateSize = featured->getContentSize();
+        settle();
+        frames(90); // the shelf is up
+        ASSERT_EQ(featuredAppId(home), "big");
+        EXPECT_EQ(featured->getContentSize().width, templateSize.width);
+        EXPECT_EQ(featured->getContentSize().height, templateSize.height);
+        EXPECT_TRUE(featured->areImagesFitted());
+        tap(home->getPlayButton());
+        EXPECT_NE(expectSlideFromTopTo<XyloScene>(), nullptr);
+    }
 }

@@ -20,6 +20,7 @@
 #include "engine/render/SpriteFrame.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/GLView.h"
+#include "engine/scene/Letterbox.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scenefile/ActionTimeline.h"
@@ -262,6 +263,10 @@ int main(int argc, char** argv) {
         else
             o.files.push_back(a);
     }
+    // A screen beyond the shapes the layouts allow shows the view the program hands the toy there.
+    const Letterbox view = Letterbox::atLaunch(o.width, o.height);
+    o.width = view.width;
+    o.height = view.height;
     if (o.out.empty() || o.files.empty()) return usage("needs an output file and at least one scene file");
     if (!o.contactSheet && o.files.size() != 1)
         return usage("one scene file per picture (or --contact-sheet)");

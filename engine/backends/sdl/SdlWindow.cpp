@@ -1,10 +1,13 @@
 #include "engine/backends/sdl/SdlWindow.h"
 
 #include "engine/backends/FingerIds.h"
+#include "engine/backends/LetterboxBars.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/scene/GLView.h"
 
 #include <SDL.h>
+
+#include <string>
 
 namespace eng {
 
@@ -30,6 +33,8 @@ class SdlWindow final : public DesktopWindow {
 public:
     ~SdlWindow() override {
         if (texture_) SDL_DestroyTexture(texture_);
+        for (SDL_Texture* bar : barTextures_)
+            if (bar) SDL_DestroyTexture(bar);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
         if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -43,6 +48,9 @@ public:
             return false;
         }
         videoStarted_ = true;
+        // The view keeps the launch ratio through every resize; the toy's fitting was made for it.
+        ratio_ = Letterbox::launchRatio(width, height);
+        letterbox_ = Letterbox::fit(width, height, ratio_);
         window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                    height, SDL_WINDOW_RESIZABLE);
         if (!window_) {
@@ -57,6 +65,11 @@ public:
             error = SDL_GetError();
             return false;
         }
+        // SDL's software renderer draws straight into the window's surface, which keeps its
+        // pixels from one present to the next: only changed rectangles need copying there.
+        SDL_RendererInfo info{};
+        keepsPicture_ =
+            SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::string(info.name) == "software";
         return true;
     }
 
@@ -66,11 +79,21 @@ public:
             handle(e, view, input);
     }
 
-    void wait(int milliseconds) override { SDL_WaitEventTimeout(nullptr, milliseconds); }
+    bool wait(const GLView& view, FrameInput& input, int milliseconds) override {
+        SDL_Event e;
+        if (!SDL_WaitEventTimeout(&e, milliseconds)) return false;
+        handle(e, view, input);
+        poll(view, input);
+        return true;
+    }
+
+    Letterbox letterbox() const override { return letterbox_; }
 
     void present(const SoftwareRenderer& frame) override {
         if (frame.width() <= 0 || frame.height() <= 0) return;
+        bool whole = false;
         if (!texture_ || textureWidth_ != frame.width() || textureHeight_ != frame.height()) {
+            whole = true;
             if (texture_) SDL_DestroyTexture(texture_);
             // RGBA32 is byte order R, G, B, A whatever the machine's endianness: the framebuffer's.
             texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
@@ -80,13 +103,75 @@ public:
             textureWidth_ = frame.width();
             textureHeight_ = frame.height();
         }
-        SDL_UpdateTexture(texture_, nullptr, frame.framebuffer(), int(frame.pitch()));
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        // Only what changed since the last present goes up; the texture keeps the rest.
+        const uint8_t* pixels = frame.framebuffer();
+        if (whole) {
+            SDL_UpdateTexture(texture_, nullptr, pixels, int(frame.pitch()));
+        } else {
+            for (const swr::PixelRect& r : frame.damage()) {
+                SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+                SDL_UpdateTexture(texture_, &rect, pixels + size_t(r.y0) * frame.pitch() + size_t(r.x0) * 4,
+                                  int(frame.pitch()));
+            }
+        }
+        int outW = 0, outH = 0;
+        SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+        // Without bars and at 1:1, a renderer that keeps the last picture needs only the damage.
+        bool oneToOne =
+            outW == frame.width() && outH == frame.height() && letterbox_.x == 0 && letterbox_.y == 0;
+        if (keepsPicture_ && oneToOne && !whole && !frame.damage().empty() && shownOnce_) {
+            for (const swr::PixelRect& r : frame.damage()) {
+                SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
+                SDL_RenderCopy(renderer_, texture_, &rect, &rect);
+            }
+        } else {
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderClear(renderer_);
+            presentBars(frame);
+            // 1:1 in the view's place; only the frame right after a resize, drawn at the old size,
+            // is scaled.
+            const SDL_Rect view{letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height};
+            SDL_RenderCopy(renderer_, texture_, nullptr, &view);
+        }
+        shownOnce_ = true;
         SDL_RenderPresent(renderer_);
     }
 
 private:
+    // Each bar is a one-pixel strip of colours stretched across the bar, without filtering.
+    void presentBars(const SoftwareRenderer& frame) {
+        if (letterbox_.fillsScreen()) return;
+        bars_.update(letterbox_, frame.framebuffer(), frame.pitch(), frame.width(), frame.height());
+        const bool sides = letterbox_.barsAtSides();
+        const int length = sides ? letterbox_.screenHeight : letterbox_.screenWidth;
+        if (barLength_ != length || barsAtSides_ != sides) {
+            for (SDL_Texture*& bar : barTextures_) {
+                if (bar) SDL_DestroyTexture(bar);
+                bar = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING,
+                                        sides ? 1 : length, sides ? length : 1);
+                if (bar) SDL_SetTextureScaleMode(bar, SDL_ScaleModeNearest);
+            }
+            barLength_ = length;
+            barsAtSides_ = sides;
+        }
+        const Letterbox& b = letterbox_;
+        const SDL_Rect rects[2] = {
+            sides ? SDL_Rect{0, 0, b.x, b.screenHeight} : SDL_Rect{0, 0, b.screenWidth, b.y},
+            sides ? SDL_Rect{b.x + b.width, 0, b.screenWidth - b.x - b.width, b.screenHeight}
+                  : SDL_Rect{0, b.y + b.height, b.screenWidth, b.screenHeight - b.y - b.height}};
+        const std::vector<uint8_t>* colours[2] = {&bars_.first, &bars_.second};
+        for (int i = 0; i < 2; ++i) {
+            if (!barTextures_[i] || rects[i].w <= 0 || rects[i].h <= 0) continue;
+            SDL_UpdateTexture(barTextures_[i], nullptr, colours[i]->data(), sides ? 4 : length * 4);
+            SDL_RenderCopy(renderer_, barTextures_[i], nullptr, &rects[i]);
+        }
+    }
+
+    // A window pixel in design space, through the view's place in the window.
+    static Vec2 toDesign(const GLView& view, const Letterbox& box, Vec2 windowPixel) {
+        return view.windowToDesign(box.toView(windowPixel));
+    }
+
     Vec2 fingerPixel(float nx, float ny) const {
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
@@ -114,10 +199,14 @@ private:
                 input.toForeground = true;
                 input.toBackground = false;
                 break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                input.exposed = true;
+                break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
+                letterbox_ = Letterbox::fit(e.window.data1, e.window.data2, ratio_);
                 input.resized = true;
-                input.width = e.window.data1;
-                input.height = e.window.data2;
+                input.width = letterbox_.width;
+                input.height = letterbox_.height;
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 // A mouse press that will never see its release here.
@@ -125,7 +214,8 @@ private:
                     mouseDown_ = false;
                     int x = 0, y = 0;
                     SDL_GetMouseState(&x, &y);
-                    input.touches.cancel(FingerIds::kMouseId, view.windowToDesign(Vec2(float(x), float(y))));
+                    input.touches.cancel(FingerIds::kMouseId,
+                                         toDesign(view, letterbox_, Vec2(float(x), float(y))));
                 }
                 break;
             default:
@@ -133,38 +223,44 @@ private:
             }
             break;
         case SDL_FINGERDOWN: {
+            // A finger that lands in a bar touches nothing, now or when it moves on.
+            const Vec2 at = fingerPixel(e.tfinger.x, e.tfinger.y);
+            if (!letterbox_.contains(at)) break;
             int id = fingers_.acquire(e.tfinger.touchId, e.tfinger.fingerId);
-            input.touches.down(id, view.windowToDesign(fingerPixel(e.tfinger.x, e.tfinger.y)));
+            input.touches.down(id, toDesign(view, letterbox_, at));
             break;
         }
         case SDL_FINGERMOTION: {
             int id = fingers_.find(e.tfinger.touchId, e.tfinger.fingerId);
-            if (id >= 0) input.touches.move(id, view.windowToDesign(fingerPixel(e.tfinger.x, e.tfinger.y)));
+            if (id >= 0)
+                input.touches.move(id, toDesign(view, letterbox_, fingerPixel(e.tfinger.x, e.tfinger.y)));
             break;
         }
         case SDL_FINGERUP: {
             int id = fingers_.release(e.tfinger.touchId, e.tfinger.fingerId);
-            if (id >= 0) input.touches.up(id, view.windowToDesign(fingerPixel(e.tfinger.x, e.tfinger.y)));
+            if (id >= 0)
+                input.touches.up(id, toDesign(view, letterbox_, fingerPixel(e.tfinger.x, e.tfinger.y)));
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown_)
                 break;
+            if (!letterbox_.contains(Vec2(float(e.button.x), float(e.button.y)))) break; // a click in a bar
             mouseDown_ = true;
             input.touches.down(FingerIds::kMouseId,
-                               view.windowToDesign(Vec2(float(e.button.x), float(e.button.y))));
+                               toDesign(view, letterbox_, Vec2(float(e.button.x), float(e.button.y))));
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
             input.touches.move(FingerIds::kMouseId,
-                               view.windowToDesign(Vec2(float(e.motion.x), float(e.motion.y))));
+                               toDesign(view, letterbox_, Vec2(float(e.motion.x), float(e.motion.y))));
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_)
                 break;
             mouseDown_ = false;
             input.touches.up(FingerIds::kMouseId,
-                             view.windowToDesign(Vec2(float(e.button.x), float(e.button.y))));
+                             toDesign(view, letterbox_, Vec2(float(e.button.x), float(e.button.y))));
             break;
         case SDL_KEYDOWN:
             // A held key is one press: auto-repeat never reaches the toy.
@@ -183,6 +279,13 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     int textureWidth_ = 0, textureHeight_ = 0;
+    SDL_Texture* barTextures_[2] = {nullptr, nullptr};
+    int barLength_ = 0;
+    bool barsAtSides_ = false;
+    LetterboxBars bars_;
+    double ratio_ = kWidestViewRatio;
+    Letterbox letterbox_;
+    bool keepsPicture_ = false, shownOnce_ = false;
     FingerIds fingers_;
     bool mouseDown_ = false;
     bool videoStarted_ = false;

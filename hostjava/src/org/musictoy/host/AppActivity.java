@@ -116,6 +116,11 @@ public final class AppActivity {
         HostLog.line("camera not available");
     }
 
+    /** Run-time promotion addresses: -Dmt.promotionBaseUrl=... and so on; "" keeps the built-in one. */
+    public static String getPromotionSetting(String name) {
+        return HostSettings.promotionSetting(name);
+    }
+
     public static String getStoragePath() {
         return "";
     }

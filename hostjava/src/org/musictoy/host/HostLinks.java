@@ -24,19 +24,61 @@ final class HostLinks {
             String scheme = uri.getScheme();
             if (scheme == null) return false;
             scheme = scheme.toLowerCase(Locale.ROOT);
+            int port = uri.getPort();
             return (scheme.equals("http") || scheme.equals("https")) && uri.getHost() != null
-                    && !uri.getHost().isEmpty();
+                    && !uri.getHost().isEmpty()
+                    // A user name hides the real host from a reader ("http://shop@evil/").
+                    && uri.getRawUserInfo() == null && (port == -1 || (port >= 1 && port <= 65535));
         } catch (URISyntaxException e) {
             return false;
         }
     }
 
+    // Package ids as the stores use them; nothing that could change the page address.
+    private static final Pattern PACKAGE = Pattern.compile("[A-Za-z0-9._]{1,200}");
+
+    /**
+     * The stores' own links, as a phone's store app takes them, as the store's web page (a desktop
+     * has no store app); null for any other link.
+     */
+    static String storeWebPage(String link) {
+        if (link == null) return null;
+        String[][] stores = {{"market://details?id=", "https://play.google.com/store/apps/details?id="},
+                {"amzn://apps/android?p=", "https://www.amazon.com/gp/mas/dl/android?p="}};
+        for (String[] store : stores) {
+            if (link.regionMatches(true, 0, store[0], 0, store[0].length())) {
+                String id = link.substring(store[0].length());
+                return PACKAGE.matcher(id).matches() ? store[1] + id : null;
+            }
+        }
+        return null;
+    }
+
     static void openAppUrl(String link) {
+        String page = storeWebPage(link);
+        if (page != null) link = page;
         if (!isWebLink(link)) {
-            HostLog.line("refused URL " + link);
+            HostLog.line("refused URL " + escaped(link));
             return;
         }
         open(URI.create(link), false);
+    }
+
+    /** The text with control characters shown as \\xNN or \\uNNNN, so a log line stays one line. */
+    static String escaped(String text) {
+        if (text == null) return "(none)";
+        StringBuilder out = new StringBuilder(text.length());
+        for (int i = 0; i < text.length(); ++i) {
+            char c = text.charAt(i);
+            if (c < 0x20 || c == 0x7F) {
+                out.append(String.format("\\x%02X", (int) c));
+            } else if ((c >= 0x80 && c < 0xA0) || c == 0x2028 || c == 0x2029 || c == '\\') {
+                out.append(String.format("\\u%04X", (int) c));
+            } else {
+                out.append(c);
+            }
+        }
+        return out.toString();
     }
 
     /** A mailto: link; subject and body are percent-encoded (spaces as %20, not +). */
@@ -47,7 +89,7 @@ final class HostLinks {
     static void sendEmail(String subject, String body) {
         String address = HostSettings.supportAddress();
         if (!ADDRESS.matcher(address).matches()) {
-            HostLog.line("refused support address " + address);
+            HostLog.line("refused support address " + escaped(address));
             return;
         }
         open(URI.create(mailtoLink(address, subject == null ? "" : subject, body == null ? "" : body)), true);
@@ -58,7 +100,7 @@ final class HostLinks {
     }
 
     private static void open(URI uri, boolean mail) {
-        HostLog.line("open URL " + uri);
+        HostLog.line("open URL " + escaped(uri.toString()));
         if (HostSettings.isHeadless() || !Desktop.isDesktopSupported()) return;
         Desktop desktop = Desktop.getDesktop();
         Desktop.Action action = mail ? Desktop.Action.MAIL : Desktop.Action.BROWSE;
@@ -75,7 +117,7 @@ final class HostLinks {
                     desktop.browse(uri);
                 }
             } catch (IOException | RuntimeException e) {
-                HostLog.line("could not open " + uri + ": " + e.getMessage());
+                HostLog.line("could not open " + escaped(uri.toString()) + ": " + escaped(e.getMessage()));
             }
         }, "host-open-link");
         opener.setDaemon(true);

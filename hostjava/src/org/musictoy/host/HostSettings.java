@@ -45,6 +45,13 @@ final class HostSettings {
         return System.getProperty("mt.supportEmail", "support@musictoy.example");
     }
 
+    /** Only the three promotion addresses can be read this way; any other name gives "". */
+    static String promotionSetting(String name) {
+        if (!"promotionBaseUrl".equals(name) && !"promotionVideoLink".equals(name) && !"extrasPageLink".equals(name))
+            return "";
+        return System.getProperty("mt." + name, "");
+    }
+
     /** The headless gate's standing answer: "pass", "fail", "none", or null (wait for the script). */
     static String gateSetting() {
         return System.getProperty("mt.gate");

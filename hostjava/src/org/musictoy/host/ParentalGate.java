@@ -118,6 +118,13 @@ final class ParentalGate {
         Thread answerer = new Thread(() -> answer(value, tag), "host-gate");
         answerer.setDaemon(true);
         answerer.start();
+        // Waited for: the answer only queues work for the next frame, and a headless run must
+        // meet it at the same frame however fast its frames go by.
+        try {
+            answerer.join();
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
     }
 
     private static void answer(int value, String tag) {

@@ -1,0 +1,66 @@
+#include "extras/PromotedAppsIcons.h"
+
+#include <cstdint>
+
+namespace promotion {
+
+namespace {
+
+uint32_t bigEndian(std::string_view b, size_t at, int bytes) {
+    uint32_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v = (v << 8) | uint8_t(b[at + size_t(i)]);
+    return v;
+}
+
+// Width and height from a PNG's IHDR, which must come first.
+bool pngSize(std::string_view b, uint32_t& w, uint32_t& h) {
+    static constexpr std::string_view kSignature("\x89PNG\r\n\x1a\n", 8);
+    if (b.size() < 24 || b.substr(0, 8) != kSignature || b.substr(12, 4) != "IHDR") return false;
+    w = bigEndian(b, 16, 4);
+    h = bigEndian(b, 20, 4);
+    return true;
+}
+
+// Width and height from a JPEG's first start-of-frame marker, walking the segments before it.
+bool jpegSize(std::string_view b, uint32_t& w, uint32_t& h) {
+    if (b.size() < 4 || uint8_t(b[0]) != 0xFF || uint8_t(b[1]) != 0xD8) return false;
+    size_t at = 2;
+    while (at + 4 <= b.size()) {
+        if (uint8_t(b[at]) != 0xFF) return false;
+        const uint8_t marker = uint8_t(b[at + 1]);
+        if (marker == 0xFF) { // fill byte
+            ++at;
+            continue;
+        }
+        const uint32_t length = bigEndian(b, at + 2, 2);
+        if (length < 2) return false;
+        const bool startOfFrame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (startOfFrame) {
+            if (length < 7 || at + 9 > b.size()) return false;
+            h = bigEndian(b, at + 5, 2);
+            w = bigEndian(b, at + 7, 2);
+            return true;
+        }
+        if (marker == 0xD9 || marker == 0xDA) return false; // image data before any frame header
+        at += 2 + length;
+    }
+    return false;
+}
+
+} // namespace
+
+std::string iconRefusal(std::string_view body) {
+    if (body.size() > kMaxIconBytes)
+        return "icon of " + std::to_string(body.size()) + " bytes (at most " + std::to_string(kMaxIconBytes) +
+               ")";
+    uint32_t w = 0, h = 0;
+    if (!pngSize(body, w, h) && !jpegSize(body, w, h)) return "icon is neither a PNG nor a JPEG image";
+    if (w == 0 || h == 0 || w > uint32_t(kMaxIconSide) || h > uint32_t(kMaxIconSide))
+        return "icon of " + std::to_string(w) + "x" + std::to_string(h) + " pixels (1 to " +
+               std::to_string(kMaxIconSide) + " a side)";
+    return "";
+}
+
+} // namespace promotion
