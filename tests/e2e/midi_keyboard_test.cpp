@@ -25,6 +25,9 @@ using namespace e2e;
 namespace {
 
 constexpr double kStep = 0.4; // seconds from note to note of the scale
+// How far from its time on the sender's clock a note may start in the mix: a note waits for the
+// program's next frame, and frames of a sanitizer build on a busy machine take up to 0.1 s.
+constexpr double kSlack = 0.12;
 const int kScale[] = {60, 62, 64, 65, 67, 69, 71, 72};
 const int kChord[] = {60, 64, 67};
 
@@ -106,8 +109,8 @@ TEST_P(MidiKeyboard, AScaleAndAChordThroughARealPortSoundAtTheirPitches) {
     std::vector<double> onsets = onsetTimes(mono, wav.sampleRate);
     ASSERT_FALSE(onsets.empty()) << "the notes made no sound";
     // The scale's first note starts the music; the others come on the sender's clock after it
-    // (the run keeps to the wall clock), give or take a frame of the program's loop and the
-    // machine's scheduling: each must be found as the strongest pitch its start adds, near there.
+    // (the run keeps to the wall clock), give or take a frame of the program's loop (kSlack):
+    // each must be found as the strongest pitch its start adds, near there.
     const double first = onsets[0];
     auto strongestAdded = [&](double t, double want) {
         std::vector<double> heard = addedPitches(mono, wav.sampleRate, t, 1, want / 1.35, want * 1.35);
@@ -116,7 +119,7 @@ TEST_P(MidiKeyboard, AScaleAndAChordThroughARealPortSoundAtTheirPitches) {
     for (size_t i = 0; i < std::size(kScale); ++i) {
         const double want = hzOf(c.scaleHeard[i]), expectedAt = first + kStep * double(i);
         double heard = 0;
-        for (double t = expectedAt - 0.06; t <= expectedAt + 0.06 && std::fabs(heard / want - 1) > 0.03;
+        for (double t = expectedAt - kSlack; t <= expectedAt + kSlack && std::fabs(heard / want - 1) > 0.03;
              t += 0.005)
             heard = strongestAdded(t, want);
         EXPECT_NEAR(heard / want, 1.0, 0.03) << "scale note " << i + 1 << " near " << expectedAt
@@ -132,7 +135,7 @@ TEST_P(MidiKeyboard, AScaleAndAChordThroughARealPortSoundAtTheirPitches) {
         return true;
     };
     std::vector<double> chord;
-    for (double t = chordAt - 0.06; t <= chordAt + 0.06 && !chordMatches(chord); t += 0.005) {
+    for (double t = chordAt - kSlack; t <= chordAt + kSlack && !chordMatches(chord); t += 0.005) {
         chord = addedPitches(mono, wav.sampleRate, t, std::size(kChord), low, high);
         std::sort(chord.begin(), chord.end());
     }
