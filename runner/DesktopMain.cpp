@@ -4,6 +4,7 @@
 
 #include "engine/backends/ProgramLoop.h"
 #include "engine/backends/sdl/SdlWindow.h"
+#include "runner/ResourceLocation.h"
 
 #if __has_include("engine/audio/sdl/SdlAudioDevice.h")
 #include "engine/audio/AudioEngine.h"
@@ -19,13 +20,9 @@
 #include <memory>
 #include <string>
 
-#ifndef MT_RESOURCE_DIR
-#define MT_RESOURCE_DIR "resources"
-#endif
-
 int runDesktopProgram(int argc, char** argv) {
     eng::ProgramSetup setup;
-    setup.defaultResourceDir = MT_RESOURCE_DIR;
+    setup.defaultResourceDir = defaultResourceDir();
     setup.openWindow = &eng::openSdlWindow;
 #ifdef MT_HAVE_SOUND_CARD
     setup.openAudioDevice = [] {

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the toy, its content tools and its tests need.
 # Idempotent: packages already present are not touched; runs apt-get only when something is missing.
+# --arm64 adds the cross toolchain, qemu-user and the arm64 packages of the same libraries
+# (multiarch) for the arm64 preset and tools/test-arm64.sh.
 set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
@@ -16,15 +18,32 @@ PACKAGES=(
   clang libclang-rt-dev
   iproute2 xdotool
   nginx-light zlib1g-dev
+  desktop-file-utils appstream
 )
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+if [ "${1:-}" = --arm64 ]; then
+  # Multi-Arch "same" packages must match the amd64 ones' versions: apt may upgrade those too.
+  PACKAGES+=(crossbuild-essential-arm64 qemu-user-static)
+  # Every library the build links, for arm64 too; not the ones only the benchmarks, the fuzz
+  # preset or the sound renderer (optional, its output is in the repository) need.
+  for p in "${PACKAGES[@]}" openjdk-17-jdk-headless; do
+    case "$p" in
+    libbenchmark-dev | libclang-rt-dev | libfluidsynth-dev) ;;
+    lib*-dev | zlib1g-dev | openjdk-17-jdk-headless) PACKAGES+=("$p:arm64") ;;
+    esac
+  done
+  if ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    $SUDO dpkg --add-architecture arm64
+  fi
+fi
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # One apt at a time on a machine that several builds share.
+  $SUDO flock /tmp/apt.lock apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO flock /tmp/apt.lock apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -773,9 +774,12 @@ protected:
     }
     std::pair<int, std::string> pack(const std::string& manifestJson) {
         std::ofstream(dir / "sheets.json") << manifestJson;
-        return runTool(
-            {tool, (dir / "sheets.json").string(), (dir / "raster").string(), (dir / "out").string()},
-            dir / "pack.err");
+        std::vector<std::string> args{tool, (dir / "sheets.json").string(), (dir / "raster").string(),
+                                      (dir / "out").string()};
+        // A cross build's tool runs through the same emulator as this test (tools/test-arm64.sh).
+        if (const char* emulator = std::getenv("MT_TARGET_EMULATOR"); emulator && *emulator)
+            args.insert(args.begin(), emulator);
+        return runTool(args, dir / "pack.err");
     }
     static std::string entry(const std::string& name, int w, int h) {
         return "{\"name\": \"" + name + "\", \"svg\": \"x/" + name + ".svg\", \"size\": [" +

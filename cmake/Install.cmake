@@ -1,0 +1,29 @@
+# `cmake --install`: a desktop program under one prefix.
+#   bin/music-toy                      the launcher
+#   lib/music-toy/                     libmusictoy.so and music-toy-host.jar
+#   share/music-toy/                   the resource tree
+#   share/applications, share/metainfo, share/icons/hicolor   desktop integration
+# The launcher and the library find each other and the resources relative to the prefix, so the
+# package can be unpacked anywhere; the program writes only to its XDG data folder.
+install_jar(musictoy_host DESTINATION lib/music-toy)
+install(DIRECTORY ${RESOURCE_DIR}/ DESTINATION share/music-toy)
+add_subdirectory(${CMAKE_SOURCE_DIR}/content/desktop ${CMAKE_BINARY_DIR}/desktop)
+
+# `tools/package.sh`: a .deb for Debian 12. Its library dependencies are the runtime packages
+# dpkg-shlibdeps finds for libmusictoy.so; the JVM that runs the host and the font the labels
+# use are not libraries it links, so they are named here.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME music-toy)
+set(CPACK_PACKAGE_VENDOR "Music Toy")
+set(CPACK_PACKAGE_CONTACT "Music Toy developers <dev@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Music toy for small children: eleven instruments to play with fingers")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "openjdk-17-jre | java17-runtime, fonts-liberation2 | fonts-liberation")
+set(CPACK_STRIP_FILES ON)
+if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64) # not the build machine's
+endif()
+include(CPack)
