@@ -5,6 +5,7 @@
 #include "app/Screens.h"
 #include "engine/base/Log.h"
 #include "engine/platform/LaunchOptions.h"
+#include "engine/platform/ParallelLoader.h"
 #include "engine/render/Label.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/scene/Director.h"
@@ -76,14 +77,21 @@ bool LoadingScene::init() {
 }
 
 void LoadingScene::update(float) {
+    // Still one blocking pass, but the files are decoded side by side on every CPU; the caches
+    // are filled here, in the order below, once all are decoded. Sheets first: they take longest.
+    eng::ParallelLoader loader;
     for (const std::string& sheet : sheetNames())
-        eng::SpriteFrameCache::instance().addSpriteFramesWithFile(sheet);
+        loader.add(eng::SpriteFrameCache::instance().addSpriteFramesJob(sheet));
     for (const std::string& image : noteImageNames()) {
         eng::log("%s", image.c_str());
-        eng::TextureCache::instance().addImage(image);
+        loader.add(eng::TextureCache::instance().addImageJob(image));
     }
     for (const std::string& sound : soundNames())
-        uPreloadEffect(sound);
+        loader.add(uPreloadEffectJob(sound));
+    loader.run();
+    // The note images stay for the emitters of every screen, even between uses.
+    for (const std::string& image : noteImageNames())
+        eng::TextureCache::instance().keepWhenUnused(image);
     unscheduleUpdate();
     // A screen asked for on the command line (development) stands in for the home screen.
     eng::Scene* next = nullptr;

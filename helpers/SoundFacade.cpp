@@ -53,6 +53,9 @@ bool uIsEffectPlaying(uint32_t id) {
 void uPreloadEffect(std::string name) {
     eng::AudioEngine::preload(soundFileFor(std::move(name)));
 }
+eng::LoadJob uPreloadEffectJob(std::string name) {
+    return eng::AudioEngine::preloadJob(soundFileFor(std::move(name)));
+}
 void uUnloadEffect(std::string name) {
     eng::AudioEngine::uncache(soundFileFor(std::move(name)));
 }

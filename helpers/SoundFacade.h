@@ -1,6 +1,8 @@
 #pragma once
 // All sound goes through these: base names without extension, the "soundOn" / "musicOn"
 // settings read at every play, forwarded to the engine's id-based player.
+#include "engine/base/LoadJob.h"
+
 #include <cstdint>
 #include <string>
 
@@ -15,6 +17,8 @@ void uPauseEffect(uint32_t id);
 void uResumeEffect(uint32_t id);
 bool uIsEffectPlaying(uint32_t id);
 void uPreloadEffect(std::string name);
+// uPreloadEffect in two steps, for loading many sounds at once (eng::ParallelLoader).
+eng::LoadJob uPreloadEffectJob(std::string name);
 void uUnloadEffect(std::string name);
 void uSetEffectVolume(uint32_t id, float volume);
 float uGetEffectVolume(uint32_t id);

@@ -11,7 +11,7 @@ PACKAGES=(
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk
   libfluidsynth-dev fluid-soundfont-gm librsvg2-bin
-  xvfb xauth python3
+  xvfb xauth python3 libgl1-mesa-dri vorbis-tools
   librtmidi-dev
   jackd2 libjack-jackd2-dev libasound2-plugins libxtst-dev libsdl2-mixer-dev
   libpng-dev libturbojpeg0-dev

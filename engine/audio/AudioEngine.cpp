@@ -26,6 +26,9 @@ namespace {
 
 using Pcm = std::shared_ptr<const SoundData>;
 
+class Player;
+Player& player();
+
 struct Voice {
     int slot = 0;
     Pcm pcm;
@@ -120,19 +123,49 @@ public:
         }
         auto it = cache_.find(full);
         if (it != cache_.end()) return it->second;
-        PcmData pcm;
+        Pcm sound;
         std::string why;
+        bool ok = decode(full, sound, why);
+        return addDecoded(full, std::move(sound), ok, why);
+    }
+
+    // Any thread: touches nothing of the player.
+    static bool decode(const std::string& full, Pcm& out, std::string& why) {
+        PcmData pcm;
         // Converted to the output rate here, once, so the mixer never has to interpolate; kept as
         // 16-bit samples.
-        if (!audio::decodeOggFile(full, pcm, &why) ||
-            !audio::resampleTo(pcm, AudioEngine::kOutputRate, &why)) {
+        if (!audio::decodeOggFile(full, pcm, &why) || !audio::resampleTo(pcm, AudioEngine::kOutputRate, &why))
+            return false;
+        out = std::make_shared<const SoundData>(audio::toSixteenBit(pcm));
+        return true;
+    }
+
+    LoadJob preloadJob(const std::string& path) {
+        std::string full = resolve(path);
+        if (full.empty()) {
+            lastError_ = "sound not found: " + path;
+            return {};
+        }
+        if (cache_.count(full)) return {};
+        struct Decoding {
+            Pcm sound;
+            bool ok = false;
+            std::string why;
+        };
+        auto d = std::make_shared<Decoding>();
+        // The commit finds the player again: it may have been ended and made anew meanwhile.
+        return {[d, full] { d->ok = decode(full, d->sound, d->why); },
+                [d, full] { player().addDecoded(full, std::move(d->sound), d->ok, d->why); }};
+    }
+
+    Pcm addDecoded(const std::string& full, Pcm sound, bool ok, const std::string& why) {
+        if (!ok) {
             lastError_ = why;
             std::fprintf(stderr, "audio: %s\n", why.c_str());
             return nullptr;
         }
-        Pcm shared = std::make_shared<const SoundData>(audio::toSixteenBit(pcm));
-        cache_.emplace(full, shared);
-        return shared;
+        auto [it, inserted] = cache_.emplace(full, std::move(sound));
+        return it->second;
     }
 
     void uncache(const std::string& path) { cache_.erase(resolve(path)); }
@@ -431,6 +464,9 @@ bool AudioEngine::useDevice(std::unique_ptr<audio::AudioDevice> device, int peri
 }
 bool AudioEngine::preload(const std::string& path) {
     return player().load(path) != nullptr;
+}
+LoadJob AudioEngine::preloadJob(const std::string& path) {
+    return player().preloadJob(path);
 }
 void AudioEngine::uncache(const std::string& path) {
     player().uncache(path);

@@ -5,6 +5,7 @@
 //
 // Main thread only. Sound is mixed on the device's thread by audio::Mixer; see docs/audio.md.
 #include "engine/audio/MixRecorder.h"
+#include "engine/base/LoadJob.h"
 
 #include <cstdint>
 #include <functional>
@@ -43,6 +44,8 @@ public:
 
     // Decodes into the cache (synchronously); false when the file is missing or not Ogg Vorbis.
     static bool preload(const std::string& path);
+    // The same in two steps, for loading many files at once (the path is resolved now).
+    static LoadJob preloadJob(const std::string& path);
     // Drops cached data; voices already playing it finish normally.
     static void uncache(const std::string& path);
     static void uncacheAll();

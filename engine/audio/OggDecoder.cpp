@@ -39,13 +39,21 @@ bool decodeOggFile(const std::string& path, PcmData& out, std::string* error) {
             ov_clear(&vf);
             return fail(error, "corrupt Vorbis data: " + path);
         }
-        if (out.samples.size() + size_t(n) * size_t(out.channels) > kMaxSamples) {
+        const size_t at = out.samples.size(), channels = size_t(out.channels);
+        if (at + size_t(n) * channels > kMaxSamples) {
             ov_clear(&vf);
             return fail(error, "file too long: " + path);
         }
-        for (long i = 0; i < n; ++i)
-            for (int c = 0; c < out.channels; ++c)
-                out.samples.push_back(pcm[c][i]);
+        // Grown once to the stream's length (reserved above), then written in place.
+        out.samples.resize(at + size_t(n) * channels);
+        float* dst = out.samples.data() + at;
+        if (channels == 1) {
+            std::copy(pcm[0], pcm[0] + n, dst);
+        } else {
+            for (long i = 0; i < n; ++i)
+                for (size_t c = 0; c < channels; ++c)
+                    *dst++ = pcm[c][i];
+        }
     }
     ov_clear(&vf);
     return true;

@@ -10,6 +10,7 @@
 namespace eng {
 
 class GLView;
+class Renderer;
 class SoftwareRenderer;
 
 class DesktopWindow {
@@ -27,6 +28,10 @@ public:
     virtual void present(const SoftwareRenderer& frame) = 0;
     // Where the view sits in the window now.
     virtual Letterbox letterbox() const = 0;
+    // A renderer that draws straight into the window (the GPU), following view; null when the
+    // window shows the software renderer's frames. Once it has been taken, present() shows what
+    // it drew and ignores the software frame.
+    virtual Renderer* windowRenderer(const GLView& /*view*/) { return nullptr; }
 };
 
 // Opens a window of the given title and size (in pixels), its view at the launch ratio

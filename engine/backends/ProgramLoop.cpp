@@ -167,7 +167,10 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
         return fail(1, "this build has no sound, so --audio-out cannot be written");
 #endif
     }
-    director->setRenderer(&renderer);
+    // Windows draw with the GPU when they have one; screenshots always come from the software
+    // renderer, which then draws the shot's frame once more.
+    Renderer* drawing = window && window->windowRenderer(*view) ? window->windowRenderer(*view) : &renderer;
+    director->setRenderer(drawing);
     // MIDI inputs open once a screen takes notes (after the loading, not during it). Notes come
     // in real time, so a headless run that takes them keeps to the wall clock (see below).
     std::unique_ptr<MidiInput> midi;
@@ -198,7 +201,8 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
     // first update runs: a loading scene does all its work, and hands over, in that update.
     // The events of time 0 stay collected for the first frame.
     if (player) player->collect(0, view, input, due, &screen);
-    director->drawScene(renderer);
+    director->drawScene(*drawing);
+    if (!due.shots.empty() && drawing != &renderer) director->drawScene(renderer);
     takeShots(window ? window->letterbox() : screen);
     if (window) {
         window->present(renderer);
@@ -264,10 +268,12 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
             }
         }
 
+        if (!due.shots.empty() && drawing != &renderer) director->drawScene(renderer);
         takeShots(shown);
         if (window) {
-            // A frame that changed nothing is not shown again: the window keeps the last one.
-            if (renderer.hasDamage() || input.exposed) {
+            // A frame that changed nothing is not shown again: the window keeps the last one. The
+            // GPU renderer draws and shows every frame.
+            if (drawing != &renderer || renderer.hasDamage() || input.exposed) {
                 window->present(renderer);
                 renderer.clearDamage();
                 input.exposed = false;

@@ -98,13 +98,43 @@ bool Image::initWithRawData(int width, int height, const uint8_t* rgba) {
     return true;
 }
 
+namespace {
+// Whole words at a time: sheets are mostly opaque or empty, and those pixels stay as they are
+// (empty ones become zero). Others get (c * a + 127) / 255, the rounded product.
+void premultiplyInPlace(std::vector<uint8_t>& rgba) {
+    const size_t n = rgba.size() / 4;
+    uint8_t* p = rgba.data();
+    for (size_t i = 0; i < n; ++i, p += 4) {
+        const unsigned a = p[3];
+        if (a == 255) continue;
+        if (a == 0) {
+            std::memset(p, 0, 4);
+            continue;
+        }
+        for (int c = 0; c < 3; c++) {
+            const unsigned x = p[c] * a + 128;
+            p[c] = static_cast<uint8_t>((x + (x >> 8)) >> 8);
+        }
+    }
+}
+} // namespace
+
 std::vector<uint8_t> Image::premultipliedCopy() const {
     std::vector<uint8_t> out(pixels_);
-    for (size_t i = 0; i + 3 < out.size(); i += 4) {
-        const unsigned a = out[i + 3];
-        for (size_t c = 0; c < 3; c++)
-            out[i + c] = static_cast<uint8_t>((out[i + c] * a + 127) / 255);
-    }
+    premultiplyInPlace(out);
+    return out;
+}
+
+std::vector<uint8_t> Image::takePremultiplied() {
+    std::vector<uint8_t> out = takeData();
+    premultiplyInPlace(out);
+    return out;
+}
+
+std::vector<uint8_t> Image::takeData() {
+    std::vector<uint8_t> out = std::move(pixels_);
+    pixels_.clear();
+    width_ = height_ = 0;
     return out;
 }
 

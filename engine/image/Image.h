@@ -32,6 +32,10 @@ public:
     const std::vector<uint8_t>& getData() const { return pixels_; }
     // The pixels with colour multiplied by alpha, as textures blend them.
     std::vector<uint8_t> premultipliedCopy() const;
+    // The same without a copy: the pixels move out and the image is left empty.
+    std::vector<uint8_t> takePremultiplied();
+    // The pixels as they are, moved out; the image is left empty.
+    std::vector<uint8_t> takeData();
 
     // PNG for ".png" (alpha kept), JPEG for ".jpg" / ".jpeg" (alpha dropped), by the ending,
     // case-blind. The file is written next to its place and renamed over it, so a failed or

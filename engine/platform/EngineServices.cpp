@@ -7,11 +7,14 @@
 #include "engine/render/SpriteFrame.h"
 #include "engine/scenefile/SceneReader.h"
 
+#include <malloc.h>
+
 namespace eng {
 
 namespace {
 
-bool loadImage(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba) {
+bool loadImage(const std::string& path, StoredAlpha stored, int& width, int& height,
+               std::vector<uint8_t>& rgba) {
     std::string full = FileUtils::getInstance().fullPathForFilename(path);
     if (full.empty()) return false;
     Image image;
@@ -21,7 +24,7 @@ bool loadImage(const std::string& path, int& width, int& height, std::vector<uin
     }
     width = image.getWidth();
     height = image.getHeight();
-    rgba = image.premultipliedCopy();
+    rgba = stored == StoredAlpha::Premultiplied ? image.takeData() : image.takePremultiplied();
     return true;
 }
 
@@ -30,43 +33,35 @@ std::string directoryOf(const std::string& path) {
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-// Sheet format: { texture: "sheet.png", frames: { name: { x, y, w, h } } }.
-bool readSheet(const std::string& plistPath, SpriteFrameCache& cache) {
+// Sheet format: { texture: "sheet.png", premultiplied: true, frames: { name: { x, y, w, h } } };
+// without "premultiplied" the texture has straight alpha.
+bool readSheet(const std::string& plistPath, SheetFile& out) {
     FileUtils& files = FileUtils::getInstance();
     std::string full = files.fullPathForFilename(plistPath);
-    if (full.empty()) return false;
+    if (full.empty()) return false; // a missing sheet goes unreported, as a missing image does
     std::string error;
     ValueMap sheet = files.getValueMapFromFile(full, &error);
     if (!error.empty()) {
-        log("sheet: %s: %s", plistPath.c_str(), error.c_str());
+        out.error = error;
         return false;
     }
     auto tex = sheet.find("texture");
     auto frames = sheet.find("frames");
     if (tex == sheet.end() || frames == sheet.end()) {
-        log("sheet: %s: needs 'texture' and 'frames'", plistPath.c_str());
+        out.error = "needs 'texture' and 'frames'";
         return false;
     }
     // The texture sits next to its property list.
-    std::string texturePath = directoryOf(full) + tex->second.asString();
-    Texture2D* texture = TextureCache::instance().addImage(texturePath);
-    if (!texture) {
-        log("sheet: %s: texture %s cannot be read", plistPath.c_str(), texturePath.c_str());
-        return false;
-    }
+    out.texturePath = directoryOf(full) + tex->second.asString();
+    auto alpha = sheet.find("premultiplied");
+    if (alpha != sheet.end() && alpha->second.asBool()) out.textureAlpha = StoredAlpha::Premultiplied;
     for (const auto& [name, value] : frames->second.asValueMap()) {
         const ValueMap& f = value.asValueMap();
         auto num = [&](const char* k) {
             auto it = f.find(k);
             return it == f.end() ? 0.0f : it->second.asFloat();
         };
-        Rect r(num("x"), num("y"), num("w"), num("h"));
-        if (r.size.width <= 0 || r.size.height <= 0 || r.maxX() > float(texture->width()) ||
-            r.maxY() > float(texture->height())) {
-            log("sheet: %s: frame %s lies outside its texture", plistPath.c_str(), name.c_str());
-            continue;
-        }
-        cache.addSpriteFrame(SpriteFrame::create(texture, r), name);
+        out.frames.emplace_back(name, Rect(num("x"), num("y"), num("w"), num("h")));
     }
     return true;
 }
@@ -74,6 +69,10 @@ bool readSheet(const std::string& plistPath, SpriteFrameCache& cache) {
 } // namespace
 
 void installEngineServices() {
+    // Pictures and sounds are big blocks that come and go with screens: mapped on their own, they
+    // go back to the system when freed, instead of leaving holes that keep the heap grown (the
+    // threshold would otherwise rise to the largest block freed, a 16 MB sheet decode).
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     TextureCache::setImageLoader(&loadImage);
     SpriteFrameCache::setSheetReader(&readSheet);
     auto resolve = [](const std::string& name) {

@@ -1,5 +1,6 @@
 #include "engine/render/SoftwareRenderer.h"
 
+#include "engine/base/UsableCpus.h"
 #include "engine/render/SoftwareRendererShapes.h"
 #include "engine/render/SoftwareRendererSpans.h"
 #include "engine/render/SoftwareRendererVisibleBoxes.h"
@@ -11,7 +12,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <sched.h>
 #include <thread>
 
 namespace eng {
@@ -155,12 +155,7 @@ int SoftwareRenderer::threadCount() const {
     if (threads_ > 0) return threads_;
     // The CPUs this process may use (taskset, cgroups' cpusets), not all the machine has: a
     // thread more than those only takes turns with the others.
-    int cpus = 0;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = CPU_COUNT(&set);
-    if (cpus <= 0) cpus = int(std::thread::hardware_concurrency());
-    return std::clamp(cpus, 1, kMaxDefaultThreads);
+    return std::clamp(usableCpuCount(), 1, kMaxDefaultThreads);
 }
 
 void SoftwareRenderer::setDamageTracking(bool on) {

@@ -1,5 +1,9 @@
 #include "engine/render/SpriteFrame.h"
 
+#include "engine/base/Log.h"
+
+#include <memory>
+
 namespace eng {
 
 SpriteFrame* SpriteFrame::create(Texture2D* texture, const Rect& rectInPixels) {
@@ -32,17 +36,41 @@ void TextureCache::setImageLoader(ImageLoader loader) {
     g_imageLoader = loader;
 }
 
-Texture2D* TextureCache::addImage(const std::string& path) {
-    if (Texture2D* t = getTextureForKey(path)) return t;
-    if (!g_imageLoader) return nullptr;
-    int w = 0, h = 0;
+namespace {
+struct DecodedImage {
+    bool ok = false;
+    int width = 0, height = 0;
     std::vector<uint8_t> rgba;
-    if (!g_imageLoader(path, w, h, rgba)) return nullptr;
-    Texture2D* t = Texture2D::createWithPixels(w, h, std::move(rgba));
+};
+
+Texture2D* addDecoded(TextureCache& cache, const std::string& path, DecodedImage& image) {
+    if (!image.ok) return nullptr;
+    Texture2D* t = Texture2D::createWithPixels(image.width, image.height, std::move(image.rgba));
     if (!t) return nullptr;
     t->setPath(path);
-    addTexture(path, t);
+    cache.addTexture(path, t);
     return t;
+}
+} // namespace
+
+Texture2D* TextureCache::addImage(const std::string& path, StoredAlpha stored) {
+    if (Texture2D* t = getTextureForKey(path)) return t;
+    if (!g_imageLoader) return nullptr;
+    DecodedImage image;
+    image.ok = g_imageLoader(path, stored, image.width, image.height, image.rgba);
+    return addDecoded(*this, path, image);
+}
+
+LoadJob TextureCache::addImageJob(const std::string& path, StoredAlpha stored) {
+    if (getTextureForKey(path) || !g_imageLoader) return {};
+    auto image = std::make_shared<DecodedImage>();
+    ImageLoader loader = g_imageLoader;
+    return {[image, path, stored, loader] {
+                image->ok = loader(path, stored, image->width, image->height, image->rgba);
+            },
+            [this, image, path] {
+                if (!getTextureForKey(path)) addDecoded(*this, path, *image);
+            }};
 }
 
 Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
@@ -71,6 +99,18 @@ void TextureCache::removeAll() {
     for (auto& [k, t] : textures_)
         t->release();
     textures_.clear();
+    kept_.clear();
+}
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second->getReferenceCount() > 1 || kept_.count(it->first)) {
+            ++it;
+            continue;
+        }
+        it->second->release();
+        it = textures_.erase(it);
+    }
 }
 
 SpriteFrameCache& SpriteFrameCache::instance() {
@@ -103,8 +143,45 @@ void SpriteFrameCache::removeAll() {
     frames_.clear();
 }
 
+bool SpriteFrameCache::readSheet(const std::string& plistPath, SheetFile& sheet) const {
+    if (!g_sheetReader) return false;
+    if (g_sheetReader(plistPath, sheet)) return true;
+    if (!sheet.error.empty()) log("sheet: %s: %s", plistPath.c_str(), sheet.error.c_str());
+    return false;
+}
+
+bool SpriteFrameCache::addFrames(const SheetFile& sheet, const std::string& plistPath) {
+    Texture2D* texture = TextureCache::instance().getTextureForKey(sheet.texturePath);
+    if (!texture) {
+        log("sheet: %s: texture %s cannot be read", plistPath.c_str(), sheet.texturePath.c_str());
+        return false;
+    }
+    for (const auto& [name, r] : sheet.frames) {
+        if (r.size.width <= 0 || r.size.height <= 0 || r.maxX() > float(texture->width()) ||
+            r.maxY() > float(texture->height())) {
+            log("sheet: %s: frame %s lies outside its texture", plistPath.c_str(), name.c_str());
+            continue;
+        }
+        addSpriteFrame(SpriteFrame::create(texture, r), name);
+    }
+    return true;
+}
+
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
-    return g_sheetReader && g_sheetReader(plistPath, *this);
+    SheetFile sheet;
+    if (!readSheet(plistPath, sheet)) return false;
+    TextureCache::instance().addImage(sheet.texturePath, sheet.textureAlpha);
+    return addFrames(sheet, plistPath);
+}
+
+LoadJob SpriteFrameCache::addSpriteFramesJob(const std::string& plistPath) {
+    auto sheet = std::make_shared<SheetFile>();
+    if (!readSheet(plistPath, *sheet)) return {};
+    LoadJob texture = TextureCache::instance().addImageJob(sheet->texturePath, sheet->textureAlpha);
+    return {std::move(texture.decode), [this, sheet, plistPath, commitTexture = std::move(texture.commit)] {
+                if (commitTexture) commitTexture();
+                addFrames(*sheet, plistPath);
+            }};
 }
 
 } // namespace eng

@@ -1,11 +1,15 @@
 #pragma once
 // A rectangle of a texture, in pixels from the texture's top-left corner.
+#include "engine/base/LoadJob.h"
 #include "engine/base/Ref.h"
 #include "engine/math/Geometry.h"
 #include "engine/render/Texture2D.h"
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace eng {
 
@@ -23,26 +27,47 @@ private:
     Rect rect_;
 };
 
+// How a file stores its colours: straight, as PNG and JPEG define them, or already multiplied by
+// alpha (our sprite sheets, so that loading them has nothing left to do).
+enum class StoredAlpha { Straight, Premultiplied };
+
 // Image files decoded into textures, keyed by the path they were asked for.
 class TextureCache {
 public:
     static TextureCache& instance();
     ~TextureCache() { removeAll(); }
     // Decodes through the image loader hook; null when the file is missing or not an image.
-    Texture2D* addImage(const std::string& path);
+    Texture2D* addImage(const std::string& path, StoredAlpha stored = StoredAlpha::Straight);
+    // addImage in two steps, for loading many files at once (engine/platform/ParallelLoader.h).
+    LoadJob addImageJob(const std::string& path, StoredAlpha stored = StoredAlpha::Straight);
     Texture2D* getTextureForKey(const std::string& key) const;
     void addTexture(const std::string& key, Texture2D* texture);
     void removeTextureForKey(const std::string& key);
     void removeAll();
     size_t size() const { return textures_.size(); }
 
+    // A texture that stays cached even while nothing shows it (what the loading scene fills).
+    void keepWhenUnused(const std::string& key) { kept_.insert(key); }
+    // Drops every texture that only the cache holds, except those kept: a screen's own pictures
+    // (its background) go with the screen. The director calls it after a scene switch.
+    void removeUnusedTextures();
+
     // Decodes a file (found through the file search paths by the loader) into premultiplied RGBA.
-    using ImageLoader = bool (*)(const std::string& path, int& width, int& height,
+    using ImageLoader = bool (*)(const std::string& path, StoredAlpha stored, int& width, int& height,
                                  std::vector<uint8_t>& rgba);
     static void setImageLoader(ImageLoader loader);
 
 private:
     std::unordered_map<std::string, Texture2D*> textures_;
+    std::unordered_set<std::string> kept_;
+};
+
+// A sheet's property list as read: where its texture is and its frames.
+struct SheetFile {
+    std::string error; // empty when the list was read
+    std::string texturePath;
+    StoredAlpha textureAlpha = StoredAlpha::Straight;
+    std::vector<std::pair<std::string, Rect>> frames;
 };
 
 // Named frames of sprite sheets.
@@ -58,10 +83,18 @@ public:
     // Reads a sheet (property list plus its texture); the reader is installed by the file
     // services so this cache stays free of XML. False when the sheet cannot be read.
     bool addSpriteFramesWithFile(const std::string& plistPath);
-    using SheetReader = bool (*)(const std::string& plistPath, SpriteFrameCache& cache);
+    // The same in two steps, for loading many files at once: the list is read now, the texture
+    // decoded by the job (through the texture cache) unless it is cached already.
+    LoadJob addSpriteFramesJob(const std::string& plistPath);
+
+    // Reads a sheet's property list; false with out.error set on failure.
+    using SheetReader = bool (*)(const std::string& plistPath, SheetFile& out);
     static void setSheetReader(SheetReader reader);
 
 private:
+    bool readSheet(const std::string& plistPath, SheetFile& sheet) const;
+    bool addFrames(const SheetFile& sheet, const std::string& plistPath);
+
     std::unordered_map<std::string, SpriteFrame*> frames_;
 };
 

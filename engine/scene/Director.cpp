@@ -5,6 +5,7 @@
 #include "engine/base/Ref.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SpriteFrame.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Scheduler.h"
@@ -83,9 +84,12 @@ void Director::mainLoop(float dt) {
     ++frames_;
     MainThreadQueue::instance().runPending();
     Scheduler::instance().update(dt);
+    bool switched = next_ != nullptr;
     if (next_) setNextScene();
     if (renderer_ && running_) drawScene(*renderer_);
     AutoreleasePool::instance().drain();
+    // The scene left behind is gone now: what only it showed need not stay decoded.
+    if (switched) TextureCache::instance().removeUnusedTextures();
 }
 
 void Director::drawScene(Renderer& renderer) {

@@ -806,8 +806,13 @@ TEST_F(PackSheetsTool, PacksFramesAndWritesImages) {
     EXPECT_EQ(frames["b.png"].w, 20);
     EXPECT_EQ(frames["b.png"].h, 50);
     auto [tw, th] = pngSize((dir / "out" / "s.png").string());
-    EXPECT_EQ(tw & (tw - 1), 0) << "power-of-two texture";
-    EXPECT_EQ(th & (th - 1), 0) << "power-of-two texture";
+    EXPECT_EQ(tw % 4, 0) << "sides in steps of 4";
+    EXPECT_EQ(th % 4, 0) << "sides in steps of 4";
+    for (const auto& [name, f] : frames)
+        EXPECT_TRUE(f.x >= 2 && f.y >= 2 && f.x + f.w + 2 <= tw && f.y + f.h + 2 <= th)
+            << name << " with its gap";
+    // Tight: the frames with their 2-pixel gaps cover 2,792 pixels; powers of two took 64 x 128.
+    EXPECT_LE(tw * th, 4096) << tw << " x " << th;
     std::ifstream jpg(dir / "out" / "c.jpg", std::ios::binary);
     unsigned char soi[2] = {};
     jpg.read(reinterpret_cast<char*>(soi), 2);

@@ -2,6 +2,7 @@
 // loading pass and the hand-over to the first screen.
 #include "app/AppShell.h"
 #include "app/LoadingScene.h"
+#include "app/Screens.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
@@ -204,6 +205,21 @@ TEST_F(LoadingSceneTest, HandsOverAfterExactlyOneUpdateWhateverTheFrameTime) {
             notes += line == "note00.png";
         EXPECT_EQ(notes, 1u) << "the loading pass ran once";
     }
+}
+
+TEST_F(LoadingSceneTest, WhatItLoadsStaysWhileTheSplashGoesWithTheScene) {
+    ASSERT_NE(start(), nullptr);
+    EXPECT_NE(eng::TextureCache::instance().getTextureForKey("splash.jpg"), nullptr);
+    eng::Director::getInstance()->mainLoop(1.0f / 60);
+    ASSERT_NE(runningLayer<PlayScene>(), nullptr);
+    EXPECT_EQ(eng::TextureCache::instance().getTextureForKey("splash.jpg"), nullptr) << "nothing shows it now";
+    // Through two more switches nothing shows the notes, and they stay for the emitters.
+    for (const char* screen : {"Bells", "Play"}) {
+        eng::Director::getInstance()->replaceScene(makeSceneNamed(screen));
+        eng::Director::getInstance()->mainLoop(1.0f / 60);
+    }
+    for (const std::string& note : expectedNoteImages())
+        EXPECT_NE(eng::TextureCache::instance().getTextureForKey(note), nullptr) << note;
 }
 
 TEST_F(LoadingSceneTest, AScreenAskedForAtLaunchStandsInForTheHomeScreen) {

@@ -10,11 +10,12 @@ namespace art {
 
 namespace {
 
-bool tryPack(int w, int h, const std::vector<RgbaImage>& images, std::vector<stbrp_rect>& rects) {
+bool tryPack(int w, int h, int heuristic, const std::vector<RgbaImage>& images,
+             std::vector<stbrp_rect>& rects) {
     std::vector<stbrp_node> nodes(static_cast<size_t>(w));
     stbrp_context ctx;
     stbrp_init_target(&ctx, w, h, nodes.data(), static_cast<int>(nodes.size()));
-    stbrp_setup_heuristic(&ctx, STBRP_HEURISTIC_Skyline_BL_sortHeight);
+    stbrp_setup_heuristic(&ctx, heuristic);
     rects.assign(images.size(), stbrp_rect{});
     for (size_t i = 0; i < images.size(); ++i) {
         rects[i].id = static_cast<int>(i);
@@ -41,23 +42,49 @@ void blit(RgbaImage& dst, const RgbaImage& src, int ox, int oy) {
     }
 }
 
+// Done here once, rather than on every start of the program: the same rounded product the engine
+// uses for straight-alpha files.
+void premultiply(RgbaImage& image) {
+    for (size_t i = 0; i + 3 < image.pixels.size(); i += 4) {
+        const unsigned a = image.pixels[i + 3];
+        for (size_t c = 0; c < 3; ++c)
+            image.pixels[i + c] = static_cast<uint8_t>((image.pixels[i + c] * a + 127) / 255);
+    }
+}
+
 } // namespace
 
 bool packSheet(const std::vector<std::string>& names, const std::vector<RgbaImage>& images, PackedSheet& out,
                std::string& error) {
     std::vector<stbrp_rect> rects;
-    int w = 64, h = 64;
-    while (!tryPack(w, h, images, rects)) {
-        if (w == kMaxSheetSize && h == kMaxSheetSize) {
-            error = "the frames do not fit into " + std::to_string(kMaxSheetSize) + " x " +
-                    std::to_string(kMaxSheetSize);
-            return false;
-        }
-        if (w <= h)
-            w *= 2;
-        else
-            h *= 2;
+    if (!tryPack(kMaxSheetSize, kMaxSheetSize, STBRP_HEURISTIC_Skyline_BL_sortHeight, images, rects)) {
+        error = "the frames do not fit into " + std::to_string(kMaxSheetSize) + " x " +
+                std::to_string(kMaxSheetSize);
+        return false;
     }
+    // The smallest area over both skyline heuristics and a range of widths, each with the least
+    // height that holds every frame: every texel of a sheet is memory while the program runs.
+    int w = kMaxSheetSize, h = kMaxSheetSize, best = STBRP_HEURISTIC_Skyline_BL_sortHeight;
+    for (int heuristic : {STBRP_HEURISTIC_Skyline_BL_sortHeight, STBRP_HEURISTIC_Skyline_BF_sortHeight}) {
+        for (int width = kMaxSheetSize; width >= kSheetSizeStep; width -= kSheetSizeStep) {
+            int lo = 1, hi = kMaxSheetSize; // the least height that fits lies in [lo, hi]
+            if (!tryPack(width, hi, heuristic, images, rects)) break; // narrower ones fit no better
+            while (lo < hi) {
+                int mid = (lo + hi) / 2;
+                if (tryPack(width, mid, heuristic, images, rects))
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            int height = (hi + kSheetSizeStep - 1) / kSheetSizeStep * kSheetSizeStep;
+            if (int64_t(width) * height < int64_t(w) * h) {
+                w = width;
+                h = height;
+                best = heuristic;
+            }
+        }
+    }
+    tryPack(w, h, best, images, rects);
     out.texture.width = w;
     out.texture.height = h;
     out.texture.pixels.assign(static_cast<size_t>(w) * h * 4, 0);
@@ -68,6 +95,7 @@ bool packSheet(const std::vector<std::string>& names, const std::vector<RgbaImag
         blit(out.texture, images[i], f.x, f.y);
         out.frames.push_back(f);
     }
+    premultiply(out.texture);
     return true;
 }
 
@@ -76,7 +104,8 @@ std::string sheetPlist(const PackedSheet& sheet, const std::string& textureFile)
         return std::string("<key>") + key + "</key><integer>" + std::to_string(v) + "</integer>";
     };
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
-    s += "  <key>texture</key><string>" + textureFile + "</string>\n  <key>frames</key><dict>\n";
+    s += "  <key>texture</key><string>" + textureFile + "</string>\n  <key>premultiplied</key><true/>\n";
+    s += "  <key>frames</key><dict>\n";
     for (const auto& f : sheet.frames) {
         s += "    <key>" + f.name + "</key>\n    <dict>" + integer("x", f.x) + integer("y", f.y) +
              integer("w", f.width) + integer("h", f.height) + "</dict>\n";

@@ -13,21 +13,24 @@ struct PackedFrame {
 };
 
 struct PackedSheet {
-    RgbaImage texture;
+    RgbaImage texture;               // colours multiplied by alpha, as the engine draws them
     std::vector<PackedFrame> frames; // in input order
 };
 
 constexpr int kMaxSheetSize = 2048;
+// Sheet sides are multiples of this (not powers of two: both renderers take any size).
+constexpr int kSheetSizeStep = 4;
 // Transparent gap around each frame; its inner pixel ring repeats the frame's edge so that
 // filtering at the border never samples a neighbour.
 constexpr int kFramePadding = 2;
 
-// Packs into the smallest power-of-two texture (up to kMaxSheetSize square) that holds every
-// frame. Returns false with `error` set when they do not fit.
+// Packs into the texture of least area (sides multiples of kSheetSizeStep, up to kMaxSheetSize)
+// that holds every frame. Returns false with `error` set when they do not fit.
 bool packSheet(const std::vector<std::string>& names, const std::vector<RgbaImage>& images, PackedSheet& out,
                std::string& error);
 
-// The sheet's property list in the resource-tree format, naming `textureFile`.
+// The sheet's property list in the resource-tree format, naming `textureFile` and saying that its
+// colours are premultiplied (the engine then loads the pixels as they are).
 std::string sheetPlist(const PackedSheet& sheet, const std::string& textureFile);
 
 } // namespace art

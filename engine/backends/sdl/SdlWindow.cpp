@@ -2,6 +2,7 @@
 
 #include "engine/backends/FingerIds.h"
 #include "engine/backends/LetterboxBars.h"
+#include "engine/backends/sdl/SdlRendererChoice.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/scene/GLView.h"
 
@@ -32,6 +33,7 @@ KeyCode keyCodeOf(SDL_Keycode sym) {
 class SdlWindow final : public DesktopWindow {
 public:
     ~SdlWindow() override {
+        gpu_.reset(); // its textures belong to the SDL renderer
         if (texture_) SDL_DestroyTexture(texture_);
         for (SDL_Texture* bar : barTextures_)
             if (bar) SDL_DestroyTexture(bar);
@@ -65,12 +67,21 @@ public:
             error = SDL_GetError();
             return false;
         }
+        gpu_ = chooseGpuRenderer(renderer_);
         // SDL's software renderer draws straight into the window's surface, which keeps its
         // pixels from one present to the next: only changed rectangles need copying there.
         SDL_RendererInfo info{};
         keepsPicture_ =
             SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::string(info.name) == "software";
         return true;
+    }
+
+    Renderer* windowRenderer(const GLView& view) override {
+        if (!gpu_) return nullptr;
+        gpu_->followView(&view);
+        gpu_->setViewport(letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height);
+        gpuDraws_ = true; // from now on present() shows what it drew
+        return gpu_.get();
     }
 
     void poll(const GLView& view, FrameInput& input) override {
@@ -90,6 +101,10 @@ public:
     Letterbox letterbox() const override { return letterbox_; }
 
     void present(const SoftwareRenderer& frame) override {
+        if (gpuDraws_) {
+            SDL_RenderPresent(renderer_);
+            return;
+        }
         if (frame.width() <= 0 || frame.height() <= 0) return;
         bool whole = false;
         if (!texture_ || textureWidth_ != frame.width() || textureHeight_ != frame.height()) {
@@ -204,6 +219,7 @@ private:
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 letterbox_ = Letterbox::fit(e.window.data1, e.window.data2, ratio_);
+                if (gpu_) gpu_->setViewport(letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height);
                 input.resized = true;
                 input.width = letterbox_.width;
                 input.height = letterbox_.height;
@@ -278,6 +294,8 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    std::unique_ptr<SdlGpuRenderer> gpu_;
+    bool gpuDraws_ = false;
     int textureWidth_ = 0, textureHeight_ = 0;
     SDL_Texture* barTextures_[2] = {nullptr, nullptr};
     int barLength_ = 0;

@@ -1,0 +1,244 @@
+// Start-up loading on the real content, each part beside a parallel peer in the same run:
+//  - the loading scene from its creation to the first drawn frame of the home screen;
+//  - the four sheets through the engine's parallel loader, and libpng decoding them on 4 threads;
+//  - the 92 sounds through the loader, and oggdec processes decoding them side by side (as many
+//    at once as this process may use CPUs).
+// Run under `taskset -c 0,1` for a 2-core machine: the loader and oggdec follow the CPU set.
+#include "app/AppShell.h"
+#include "app/LoadingScene.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Ref.h"
+#include "engine/base/UsableCpus.h"
+#include "engine/io/FileUtils.h"
+#include "engine/platform/EngineServices.h"
+#include "engine/platform/LaunchOptions.h"
+#include "engine/platform/ParallelLoader.h"
+#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/SpriteFrame.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/GLView.h"
+#include "engine/scene/Scene.h"
+#include "helpers/SoundFacade.h"
+#include "navigation/PlayScene.h"
+
+#include <benchmark/benchmark.h>
+#include <png.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Repetitions report their least and greatest beside the median.
+void withRange(benchmark::internal::Benchmark* b) {
+    b->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(15)
+        ->ComputeStatistics(
+            "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+        ->ComputeStatistics(
+            "max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
+}
+const std::string kResources = std::string(MT_BINARY_DIR) + "/resources/";
+
+// Resources, services and an application object with the 1136 x 640 fitting, made once.
+struct Content {
+    Content() {
+        if (!std::filesystem::is_directory(kResources + "res"))
+            throw std::runtime_error("build the content first");
+        char pattern[] = "/tmp/mt-bench-load-XXXXXX";
+        if (!mkdtemp(pattern)) throw std::runtime_error("no scratch folder");
+        scratch = pattern;
+        eng::FileUtils& files = eng::FileUtils::getInstance();
+        files.setWritablePath(scratch + "/");
+        files.setResourceRoot(kResources);
+        files.setSearchPaths({"res", "sounds_ogg"});
+        eng::installEngineServices();
+        AppShell::Fitting fit = AppShell::computeFitting(1136, 640, 1);
+        app.horizontalMargin = fit.horizontalMargin;
+        app.verticalMargin = fit.verticalMargin;
+        app.fitScale = fit.fitScale;
+        app.promotedApps = new AppItemList();
+        for (const std::string& sheet : LoadingScene::sheetNames()) {
+            eng::SheetFile f;
+            eng::ValueMap plist = files.getValueMapFromFile(sheet);
+            sheetTextures.push_back(kResources + "res/" + plist.at("texture").asString());
+        }
+        for (const std::string& sound : LoadingScene::soundNames())
+            soundFiles.push_back(files.fullPathForFilename(soundFileFor(sound)));
+    }
+    ~Content() {
+        delete app.promotedApps;
+        std::filesystem::remove_all(scratch);
+    }
+    static void emptyCaches() {
+        eng::SpriteFrameCache::instance().removeAll();
+        eng::TextureCache::instance().removeAll();
+        eng::AudioEngine::uncacheAll();
+    }
+    AppShell app;
+    std::string scratch;
+    std::vector<std::string> sheetTextures, soundFiles;
+};
+
+Content& content() {
+    static Content c;
+    return c;
+}
+
+void BM_StartToFirstHomeFrame(benchmark::State& state) {
+    content();
+    eng::Director* director = eng::Director::getInstance();
+    eng::LaunchOptions::current() = eng::LaunchOptions();
+    for (auto _ : state) {
+        Content::emptyCaches();
+        director->reset();
+        eng::GLView* view = eng::GLView::createWithFrameSize("Music", eng::Size(1136, 640));
+        view->setDesignResolutionSize(960, 640, eng::ResolutionPolicy::NO_BORDER);
+        director->setOpenGLView(view);
+        eng::SoftwareRenderer renderer;
+        renderer.followView(view);
+        director->setRenderer(&renderer);
+
+        Clock::time_point start = Clock::now();
+        director->runWithScene(LoadingScene::createScene());
+        int frames = 0;
+        auto home = [&] {
+            eng::Scene* s = director->getRunningScene();
+            return s && !s->getChildren().empty() && dynamic_cast<PlayScene*>(s->getChildren().front());
+        };
+        while (!home() && frames < 10) {
+            director->mainLoop(1.0f / 60);
+            ++frames;
+        }
+        renderer.framebuffer(); // the frame is drawn, not only recorded
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        state.counters["frames"] = frames;
+        if (!home()) state.SkipWithError("the home screen never came");
+
+        director->setRenderer(nullptr);
+        renderer.followView(nullptr);
+        director->reset();
+        director->setOpenGLView(nullptr);
+    }
+    state.counters["cpus"] = eng::usableCpuCount();
+    Content::emptyCaches();
+}
+BENCHMARK(BM_StartToFirstHomeFrame)->Apply(withRange);
+
+void BM_SheetsThroughTheLoader(benchmark::State& state) {
+    content();
+    for (auto _ : state) {
+        Content::emptyCaches();
+        Clock::time_point start = Clock::now();
+        eng::ParallelLoader loader;
+        for (const std::string& sheet : LoadingScene::sheetNames())
+            loader.add(eng::SpriteFrameCache::instance().addSpriteFramesJob(sheet));
+        loader.run();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    state.counters["frames"] = double(eng::SpriteFrameCache::instance().size());
+    Content::emptyCaches();
+}
+BENCHMARK(BM_SheetsThroughTheLoader)->Apply(withRange);
+
+// The peer: each sheet's file read and decoded to RGBA by libpng, one thread per sheet.
+bool decodeWithLibpng(const std::string& path, std::vector<uint8_t>& rgba) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<char> bytes(size_t(in.tellg()));
+    in.seekg(0);
+    in.read(bytes.data(), std::streamsize(bytes.size()));
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
+    image.format = PNG_FORMAT_RGBA;
+    rgba.resize(PNG_IMAGE_SIZE(image));
+    return png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
+}
+
+void BM_SheetsLibpngFourThreads(benchmark::State& state) {
+    const std::vector<std::string>& files = content().sheetTextures;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        std::vector<std::vector<uint8_t>> out(files.size());
+        std::vector<std::thread> threads;
+        std::atomic<int> failed{0};
+        for (size_t i = 0; i < files.size(); ++i)
+            threads.emplace_back([&, i] { failed += !decodeWithLibpng(files[i], out[i]); });
+        for (std::thread& t : threads)
+            t.join();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (failed) state.SkipWithError("libpng could not read a sheet");
+    }
+}
+BENCHMARK(BM_SheetsLibpngFourThreads)->Apply(withRange);
+
+void BM_SoundsThroughTheLoader(benchmark::State& state) {
+    content();
+    for (auto _ : state) {
+        Content::emptyCaches();
+        Clock::time_point start = Clock::now();
+        eng::ParallelLoader loader;
+        for (const std::string& sound : LoadingScene::soundNames())
+            loader.add(uPreloadEffectJob(sound));
+        loader.run();
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    Content::emptyCaches();
+}
+BENCHMARK(BM_SoundsThroughTheLoader)->Apply(withRange);
+
+// The peer: one oggdec process per file writing its WAV into a scratch folder, as many running
+// at once as there are CPUs to run them.
+void BM_SoundsOggdecProcesses(benchmark::State& state) {
+    const Content& c = content();
+    if (access("/usr/bin/oggdec", X_OK) != 0) {
+        state.SkipWithError("oggdec is not installed (Debian vorbis-tools)");
+        return;
+    }
+    const size_t parallel = size_t(eng::usableCpuCount());
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        size_t next = 0, running = 0;
+        bool failed = false;
+        while (next < c.soundFiles.size() || running > 0) {
+            while (running < parallel && next < c.soundFiles.size()) {
+                std::string out = c.scratch + "/" + std::to_string(next) + ".wav";
+                const char* argv[] = {"oggdec", "-Q", "-o", out.c_str(), c.soundFiles[next].c_str(), nullptr};
+                pid_t pid;
+                if (posix_spawn(&pid, "/usr/bin/oggdec", nullptr, nullptr, const_cast<char**>(argv),
+                                environ) != 0)
+                    failed = true;
+                else
+                    ++running;
+                ++next;
+            }
+            int status = 0;
+            if (running > 0 && wait(&status) > 0) {
+                --running;
+                failed |= !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+            }
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        if (failed) state.SkipWithError("an oggdec process failed");
+    }
+    state.counters["processes"] = double(parallel);
+}
+BENCHMARK(BM_SoundsOggdecProcesses)->Apply(withRange);
+
+} // namespace
+
+BENCHMARK_MAIN();

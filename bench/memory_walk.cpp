@@ -1,0 +1,92 @@
+// Memory after visiting every screen, as the headless program would: the loading scene's pass,
+// then each screen in turn replacing the last (a few seconds of frames each, so transitions end
+// and the old screen is gone), drawn at 1136 x 640 by the software renderer. Prints resident
+// and peak memory (VmRSS, VmHWM) after loading and after each screen. No JVM: the library alone.
+//   build/default/bench/bench_memory_walk [rounds]   (default 2 rounds over all screens)
+#include "app/AppShell.h"
+#include "app/LoadingScene.h"
+#include "app/Screens.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/io/FileUtils.h"
+#include "engine/platform/EngineServices.h"
+#include "engine/render/SoftwareRenderer.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/GLView.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+double statusMiB(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0)
+            return std::strtod(line.c_str() + std::strlen(key) + 1, nullptr) / 1024.0;
+    return 0;
+}
+
+void report(const std::string& after) {
+    std::printf("%-10s rss %6.1f MiB  peak %6.1f MiB\n", after.c_str(), statusMiB("VmRSS:"),
+                statusMiB("VmHWM:"));
+}
+
+void run(eng::Director* director, int frames) {
+    for (int i = 0; i < frames; ++i)
+        director->mainLoop(1.0f / 60);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int rounds = argc > 1 ? std::atoi(argv[1]) : 2;
+    std::string resources = std::string(MT_BINARY_DIR) + "/resources/";
+    char pattern[] = "/tmp/mt-memory-XXXXXX";
+    if (!mkdtemp(pattern)) return 1;
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    files.setWritablePath(std::string(pattern) + "/");
+    files.setResourceRoot(resources);
+    files.setSearchPaths({"res", "sounds_ogg"});
+    eng::installEngineServices();
+    AppShell app;
+    AppShell::Fitting fit = AppShell::computeFitting(1136, 640, 1);
+    app.horizontalMargin = fit.horizontalMargin;
+    app.verticalMargin = fit.verticalMargin;
+    app.fitScale = fit.fitScale;
+    app.promotedApps = new AppItemList();
+
+    eng::Director* director = eng::Director::getInstance();
+    eng::GLView* view = eng::GLView::createWithFrameSize("Music", eng::Size(1136, 640));
+    view->setDesignResolutionSize(960, 640, eng::ResolutionPolicy::NO_BORDER);
+    director->setOpenGLView(view);
+    eng::SoftwareRenderer renderer;
+    renderer.followView(view);
+    director->setRenderer(&renderer);
+
+    report("start");
+    director->runWithScene(LoadingScene::createScene());
+    run(director, 3);
+    report("loaded");
+    for (int round = 0; round < rounds; ++round) {
+        for (const std::string& name : screenNames()) {
+            director->replaceScene(makeSceneNamed(name));
+            run(director, 90);
+            report(name);
+        }
+    }
+    std::printf("after the walk: rss %.1f MiB, peak %.1f MiB\n", statusMiB("VmRSS:"), statusMiB("VmHWM:"));
+
+    director->setRenderer(nullptr);
+    renderer.followView(nullptr);
+    director->reset();
+    director->setOpenGLView(nullptr);
+    eng::AudioEngine::end();
+    delete app.promotedApps;
+    std::filesystem::remove_all(pattern);
+    return 0;
+}
