@@ -13,6 +13,7 @@
 #include "navigation/MenuLayer.h"
 
 InstrumentScene::~InstrumentScene() {
+    midiFingers.reset();
     if (keySprites) keySprites->clear();
     if (keySounds) keySounds->clear();
     if (activeTouches) {
@@ -151,6 +152,17 @@ void InstrumentScene::finishSetUp(const std::string& screenName, bool subInstrum
     NativeHelper::reportScreenChange(screenName);
     if (subInstrument) setKeyboardEnabled(true);
     KeyboardFingers::attach(this, keyboardBindings());
+    midiFingers = std::make_unique<MidiFingers>(keySprites, keySounds);
+}
+
+void InstrumentScene::onEnter() {
+    eng::Layer::onEnter();
+    if (midiFingers) midiFingers->listen();
+}
+
+void InstrumentScene::onExit() {
+    if (midiFingers) midiFingers->leave();
+    eng::Layer::onExit();
 }
 
 std::vector<KeyBinding> InstrumentScene::keyboardBindings() {

@@ -6,8 +6,10 @@
 #include "engine/scene/Scene.h"
 #include "instruments/KeyLists.h"
 #include "navigation/KeyboardFingers.h"
+#include "navigation/MidiFingers.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,7 @@ public:
     ~InstrumentScene() override;
 
     KeySpriteList* getKeySprites() const { return keySprites; }
+    KeySoundList* getKeySounds() const { return keySounds; }
     eng::Node* getLeftEye() const { return leftEye; }
     eng::Node* getRightEye() const { return rightEye; }
     eng::Vec2 getLeftEyeRest() const { return leftEyeRest; }
@@ -27,6 +30,11 @@ public:
     TouchRecordList* getActiveTouches() const { return activeTouches; }
     KeyEmitterLists* getKeyEmitters() const { return keyEmitters; }
     eng::Node* getRoot() const { return root; }
+    MidiFingers* getMidiFingers() const { return midiFingers.get(); }
+
+    // MIDI notes play the screen in front; notes held when it leaves are lifted with it.
+    void onEnter() override;
+    void onExit() override;
 
 protected:
     struct KeyFlags {
@@ -55,8 +63,8 @@ protected:
                         std::function<void(int)> onKeyPressed, eng::Vec2 emitterPosition = {});
     // Main scenes: the menu overlay at the top, marking this scene's entry.
     void addMenu(int sceneIndex);
-    // Banner in the "slideme" flavour, the screen report, the back key for sub-instruments, and
-    // the computer keys that play the keys (keyboardBindings).
+    // Banner in the "slideme" flavour, the screen report, the back key for sub-instruments, the
+    // computer keys that play the keys (keyboardBindings) and the MIDI notes that do.
     void finishSetUp(const std::string& screenName, bool subInstrument);
     // Which computer key plays what: by default the keys along the keyboard's rows in screen order.
     virtual std::vector<KeyBinding> keyboardBindings();
@@ -82,6 +90,7 @@ protected:
     eng::Node* leftEye = nullptr;
     eng::Node* rightEye = nullptr;
     eng::Vec2 leftEyeRest, rightEyeRest;
+    std::unique_ptr<MidiFingers> midiFingers;
 };
 
 // A sub-instrument: the back button and the back key return to the parent scene, which slides

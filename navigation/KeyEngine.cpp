@@ -3,6 +3,7 @@
 #include "engine/events/EventDispatcher.h"
 #include "helpers/NodeHelpers.h"
 #include "helpers/SoundFacade.h"
+#include "navigation/FingerVolume.h"
 #include "navigation/MenuLayer.h"
 
 #include <memory>
@@ -39,7 +40,8 @@ eng::Vec2 spawnPoint(const KeyEngineConfig& c, eng::Touch* touch, int key) {
 void press(const KeyEngineConfig& c, eng::Touch* touch, int key) {
     MTouch* record = MTouch::create();
     record->touchId = touch->getId();
-    record->soundId = uPlayEffect(c.keySounds->at(size_t(key)), c.loopSound, 1.0f);
+    record->soundId =
+        uPlayEffect(c.keySounds->at(size_t(key)), c.loopSound, finger_volume::of(touch->getId()));
     record->keyNode = c.keySprites->at(size_t(key));
     record->keyIndex = key;
     c.activeTouches->pushBack(record);

@@ -1,5 +1,5 @@
-// The desktop program: the engine's frame loop with the SDL window and, when the sound player is
-// in the build, the sound card.
+// The desktop program: the engine's frame loop with the SDL window, the sound card when the sound
+// player is in the build, and MIDI keyboards when RtMidi is.
 #include "runner/DesktopMain.h"
 
 #include "engine/backends/ProgramLoop.h"
@@ -10,6 +10,10 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/sdl/SdlAudioDevice.h"
 #define MT_HAVE_SOUND_CARD 1
+#endif
+
+#ifdef MT_HAVE_RTMIDI
+#include "engine/midi/rtmidi/RtMidiInput.h"
 #endif
 
 #include <cstdio>
@@ -27,6 +31,9 @@ int runDesktopProgram(int argc, char** argv) {
                                          eng::AudioEngine::kDefaultPeriodFrames, &error))
             std::fprintf(stderr, "music-toy: no sound card (%s); playing silently\n", error.c_str());
     };
+#endif
+#ifdef MT_HAVE_RTMIDI
+    setup.openMidiInput = [] { return std::make_unique<eng::midi::RtMidiInput>(); };
 #endif
     return eng::runProgram(argc, argv, setup);
 }

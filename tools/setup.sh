@@ -12,6 +12,7 @@ PACKAGES=(
   openjdk-17-jdk
   libfluidsynth-dev fluid-soundfont-gm librsvg2-bin
   xvfb xauth python3 libgl1-mesa-dri vorbis-tools
+  librtmidi-dev
   jackd2 libjack-jackd2-dev libasound2-plugins libxtst-dev libsdl2-mixer-dev
   libpng-dev libturbojpeg0-dev
   clang libclang-rt-dev

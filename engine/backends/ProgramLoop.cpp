@@ -4,6 +4,7 @@
 #include "engine/base/Random.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
+#include "engine/midi/MidiNotes.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/EngineServices.h"
 
@@ -171,6 +172,11 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
     // renderer, which then draws the shot's frame once more.
     Renderer* drawing = window && window->windowRenderer(*view) ? window->windowRenderer(*view) : &renderer;
     director->setRenderer(drawing);
+    // MIDI inputs open once a screen takes notes (after the loading, not during it). Notes come
+    // in real time, so a headless run that takes them keeps to the wall clock (see below).
+    std::unique_ptr<MidiInput> midi;
+    bool midiWanted = (!options.headless || options.midi) && setup.openMidiInput;
+    const bool paced = window || options.midi;
 
     int exitCode = 0;
     FrameInput input;
@@ -179,6 +185,7 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
     int framesAfterScript = 0;
     bool inBackground = false;
     double scriptClock = 0;
+    double audioDue = 0; // headless MIDI runs: output frames owed to the wall clock
     using Clock = std::chrono::steady_clock;
     auto takeShots = [&](const Letterbox& shown) {
         for (const ScriptEvent* shot : due.shots) {
@@ -239,6 +246,15 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
             dt = std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, kLongestFrame);
             last = now;
             scriptClock += dt;
+        } else if (options.midi) {
+            // MIDI notes come in real time: the frame, the script and the recorded mix follow the
+            // wall clock, even where frames take longer than 1/60 s.
+            Clock::time_point now = Clock::now();
+            dt = frame == 0
+                     ? dt
+                     : std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, kLongestFrame);
+            last = now;
+            scriptClock += dt;
         } else {
             scriptClock = double(frame) * kHeadlessStep;
         }
@@ -250,6 +266,14 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
             ScriptHooks::run(c->name, c->args);
 
         director->mainLoop(dt);
+        if (midiWanted && MidiNotes::hasReceiver()) {
+            midiWanted = false;
+            midi = setup.openMidiInput();
+            if (!midi->start(&message)) {
+                std::fprintf(stderr, "music-toy: no MIDI input (%s)\n", message.c_str());
+                midi.reset();
+            }
+        }
 
         if (!due.shots.empty() && drawing != &renderer) director->drawScene(renderer);
         takeShots(shown);
@@ -262,16 +286,28 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
                 renderer.clearDamage();
                 input.exposed = false;
             }
+        }
+        if (paced) {
             // Paced at the director's interval; a late frame starts the next one at once.
             auto interval = std::chrono::duration_cast<Clock::duration>(
                 std::chrono::duration<double>(std::max(director->getAnimationInterval(), 0.001f)));
             deadline += interval;
             Clock::time_point now = Clock::now();
             if (deadline < now - interval) deadline = now;
-            waitForNextFrame<Clock>(*window, *view, input, deadline);
-        } else {
+            if (window)
+                waitForNextFrame<Clock>(*window, *view, input, deadline);
+            else
+                std::this_thread::sleep_until(deadline);
+        }
+        if (!window) {
 #ifdef MT_HAVE_AUDIO
-            AudioEngine::renderHeadless(kAudioFramesPerHeadlessFrame);
+            int audioFrames = kAudioFramesPerHeadlessFrame;
+            if (options.midi) {
+                audioDue += double(dt) * kAudioFramesPerHeadlessFrame / kHeadlessStep;
+                audioFrames = int(audioDue);
+                audioDue -= audioFrames;
+            }
+            AudioEngine::renderHeadless(audioFrames);
 #else
             (void)kAudioFramesPerHeadlessFrame; // AUDIO HOOK: pull 800 frames of the mix here once the player
                                                 // exists
@@ -285,6 +321,7 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
         if (options.frames > 0 && frame >= options.frames) break;
     }
 
+    if (midi) midi->stop();
     tearDown(app, recording);
     return exitCode;
 }

@@ -2,6 +2,7 @@
 // The desktop program from the command line to the exit code: flags, the application's launch,
 // the window (or, headless, an offscreen framebuffer), the frame loop and the teardown.
 #include "engine/backends/DesktopWindow.h"
+#include "engine/midi/MidiInput.h"
 
 #include <functional>
 #include <string>
@@ -12,6 +13,7 @@ struct ProgramSetup {
     std::string defaultResourceDir;
     WindowFactory openWindow;              // null: only headless runs are possible
     std::function<void()> openAudioDevice; // windowed runs: move the sound to the sound card
+    MidiInputFactory openMidiInput;        // windowed runs, and headless ones with --midi
 };
 
 // 0 on a normal end (or --help), 1 when something failed at run time (the launch, the window,

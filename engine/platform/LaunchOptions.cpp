@@ -61,6 +61,8 @@ const char* LaunchOptions::usage() {
            "  --resources DIR      resource root (default: the built resource tree)\n"
            "  --scene NAME         open this screen directly\n"
            "  --frames N           headless: stop after N frames\n"
+           "  --midi               headless: play from MIDI inputs too, on the wall clock\n"
+           "                       (windowed runs always do)\n"
            "  --help               this text\n";
 }
 
@@ -74,6 +76,10 @@ LaunchOptions::Parse LaunchOptions::parse(int argc, const char* const* argv,
         if (flag == "--help" || flag == "-h") return Parse::Help;
         if (flag == "--headless") {
             out.headless = true;
+            continue;
+        }
+        if (flag == "--midi") {
+            out.midi = true;
             continue;
         }
         std::string* text = nullptr;

@@ -22,6 +22,7 @@ struct LaunchOptions {
     std::string resourceDir;   // the resource root
     std::string sceneName;     // open this screen directly; empty: the normal start
     int64_t frames = -1;       // headless: stop after this many frames; -1: no limit
+    bool midi = false;         // headless: read MIDI inputs, frames paced to the wall clock
 
     static LaunchOptions& current();
 

@@ -135,7 +135,7 @@ protected:
         std::vector<const char*> argv{"music-toy"};
         for (const std::string& a : args)
             argv.push_back(a.c_str());
-        return runProgram(int(argv.size()), argv.data(), ProgramSetup{"/resources", nullptr, nullptr});
+        return runProgram(int(argv.size()), argv.data(), ProgramSetup{"/resources", nullptr, nullptr, nullptr});
     }
     fs::path dir;
 };
