@@ -62,21 +62,11 @@ void postFromReaderThread(int note, bool on) {
     reader.join();
 }
 
-int soundOfFinger(XyloScene& xylo, int touchId) {
-    for (MTouch* t : *xylo.getActiveTouches())
-        if (t->touchId == touchId) return t->soundId;
-    return 0;
-}
-
 void BM_MidiToSound(benchmark::State& state) {
     const int phase = int(state.range(0));
     benchrig::ToyRig& toy = rig();
     toy.renderer().setThreadCount(0);
-    std::string error;
-    if (!AudioEngine::useDevice(std::make_unique<audio::NullAudioDevice>(), kPeriod, &error)) {
-        state.SkipWithError(("no headless audio device: " + error).c_str());
-        return;
-    }
+    if (!benchrig::useNullAudio(state, kPeriod)) return;
     SimulatedClock clock;
     const int scale[] = {72, 74, 76, 77, 79, 81, 83, 84}; // the xylophone's bars
     int64_t total = 0, worst = 0, best = INT64_MAX, notes = 0;
@@ -90,7 +80,7 @@ void BM_MidiToSound(benchmark::State& state) {
         int64_t first = -1;
         for (int64_t t = arrival; first < 0 && t < arrival + 4 * kFramesPerLoop; t += 16) {
             clock.runTo(t);
-            int sound = soundOfFinger(toy.xylo(), finger);
+            int sound = benchrig::soundOfFinger(toy.xylo(), finger);
             first = sound > 0 ? AudioEngine::firstOutputFrame(sound) : -1;
         }
         if (first < 0) {

@@ -65,21 +65,11 @@ private:
     int64_t now_, nextPeriod_, nextLoop_;
 };
 
-int soundOf(XyloScene& xylo, int touchId) {
-    for (MTouch* t : *xylo.getActiveTouches())
-        if (t->touchId == touchId) return t->soundId;
-    return 0;
-}
-
 void BM_TouchToSound(benchmark::State& state) {
     const int phase = int(state.range(0));
     benchrig::ToyRig& toy = rig();
     toy.renderer().setThreadCount(0);
-    std::string error;
-    if (!AudioEngine::useDevice(std::make_unique<audio::NullAudioDevice>(), kPeriod, &error)) {
-        state.SkipWithError(("no headless audio device: " + error).c_str());
-        return;
-    }
+    if (!benchrig::useNullAudio(state, kPeriod)) return;
     Clock clock;
 
     int64_t totalDelay = 0, worstDelay = 0, bestDelay = INT64_MAX, touches = 0;
@@ -97,7 +87,7 @@ void BM_TouchToSound(benchmark::State& state) {
         auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
 
-        int sound = soundOf(toy.xylo(), id);
+        int sound = benchrig::soundOfFinger(toy.xylo(), id);
         int64_t first = -1;
         for (int64_t t = arrival; first < 0 && t < arrival + 10 * kFramesPerLoop; t += 16) {
             clock.runTo(t);

@@ -6,6 +6,7 @@
 #include "app/AppShell.h"
 #include "app/LoadingScene.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/null/NullAudioDevice.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/EngineServices.h"
@@ -15,7 +16,10 @@
 #include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "instruments/MTouch.h"
 #include "instruments/XyloScene.h"
+
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -110,5 +114,21 @@ private:
     XyloScene* xylo_ = nullptr;
     std::vector<eng::Vec2> bars_;
 };
+
+// The sound a finger's key plays on the xylophone, 0 while the finger holds no key.
+inline int soundOfFinger(XyloScene& xylo, int touchId) {
+    for (MTouch* t : *xylo.getActiveTouches())
+        if (t->touchId == touchId) return t->soundId;
+    return 0;
+}
+
+// The headless device the latency benchmarks clock by hand; false (the benchmark skipped) if none.
+inline bool useNullAudio(benchmark::State& state, int period) {
+    std::string error;
+    if (eng::AudioEngine::useDevice(std::make_unique<eng::audio::NullAudioDevice>(), period, &error))
+        return true;
+    state.SkipWithError(("no headless audio device: " + error).c_str());
+    return false;
+}
 
 } // namespace benchrig
