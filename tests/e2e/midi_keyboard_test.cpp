@@ -83,14 +83,22 @@ TEST_P(MidiKeyboard, AScaleAndAChordThroughARealPortSoundAtTheirPitches) {
         std::vector<unsigned char> m = {status, (unsigned char)note, (unsigned char)velocity};
         keys->sendMessage(&m);
     };
+    // When each note-on really left (sleeps overshoot on a busy machine, and add up over the scale).
+    std::vector<double> sentAt;
+    const auto sendStart = std::chrono::steady_clock::now();
+    auto sentNow = [&] {
+        sentAt.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - sendStart).count());
+    };
     if (connected) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500)); // past the loading screen
         for (int n : kScale) {
+            sentNow();
             send(0x90, n, 100);
             std::this_thread::sleep_for(std::chrono::milliseconds(int(kStep * 700)));
             send(0x80, n, 0);
             std::this_thread::sleep_for(std::chrono::milliseconds(int(kStep * 300)));
         }
+        sentNow();
         for (int n : kChord)
             send(0x90, n, 100);
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
@@ -117,7 +125,7 @@ TEST_P(MidiKeyboard, AScaleAndAChordThroughARealPortSoundAtTheirPitches) {
         return heard.empty() ? 0.0 : heard[0];
     };
     for (size_t i = 0; i < std::size(kScale); ++i) {
-        const double want = hzOf(c.scaleHeard[i]), expectedAt = first + kStep * double(i);
+        const double want = hzOf(c.scaleHeard[i]), expectedAt = first + (sentAt[i] - sentAt[0]);
         double heard = 0;
         for (double t = expectedAt - kSlack; t <= expectedAt + kSlack && std::fabs(heard / want - 1) > 0.03;
              t += 0.005)
@@ -126,7 +134,7 @@ TEST_P(MidiKeyboard, AScaleAndAChordThroughARealPortSoundAtTheirPitches) {
                                              << " s: heard " << heard << " Hz, wanted " << want;
     }
     // The chord: its three notes as the three strongest pitches its start adds.
-    const double chordAt = first + kStep * double(std::size(kScale));
+    const double chordAt = first + (sentAt[std::size(kScale)] - sentAt[0]);
     const double low = hzOf(c.chordHeard[0]) / 1.3, high = hzOf(c.chordHeard[2]) * 1.15;
     auto chordMatches = [&](const std::vector<double>& heard) {
         if (heard.size() != std::size(kChord)) return false;
