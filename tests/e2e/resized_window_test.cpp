@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -69,10 +70,12 @@ TEST(ResizedWindow, KeepsItsPictureAndAClickOnADrawnBarPlaysIt) {
     env["DISPLAY"] = xvfb.display();
     env["SDL_AUDIODRIVER"] = "dummy"; // the mix is recorded; no sound card is needed
     ProgramResult windowed;
+    std::atomic<bool> ended{false};
     std::thread program([&] {
         windowed = runProgram(
             kLauncher, {"--size", "1136x640", "--scene", "Xylo", "--audio-out", folder.file("mix.wav")}, env,
             std::chrono::seconds(240));
+        ended = true;
     });
     auto xdo = [&](std::vector<std::string> args) {
         return runProgram(kXdotool, args, {{"DISPLAY", xvfb.display()}}, std::chrono::seconds(60));
@@ -142,7 +145,13 @@ TEST(ResizedWindow, KeepsItsPictureAndAClickOnADrawnBarPlaysIt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     xdo({"key", "Escape"});
     std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-    xdo({"key", "Escape"});
+    // Home ends on any key; a key that lands while the slide home still runs is held back, so
+    // press again until the program has ended.
+    for (int i = 0; i < 20 && !ended; ++i) {
+        xdo({"key", "Escape"});
+        for (int j = 0; j < 15 && !ended; ++j)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     program.join();
     ASSERT_FALSE(windowed.timedOut) << windowed.err;
     EXPECT_EQ(windowed.exitCode, 0) << windowed.err;
