@@ -77,18 +77,25 @@ TEST(ResizedWindow, KeepsItsPictureAndAClickOnADrawnBarPlaysIt) {
             std::chrono::seconds(240));
         ended = true;
     });
+    // Each xdotool call is cut off after a few seconds: its window queries can hang while windows
+    // come and go, and a busy machine must not spend the whole wait inside one call.
     auto xdo = [&](std::vector<std::string> args) {
-        return runProgram(kXdotool, args, {{"DISPLAY", xvfb.display()}}, std::chrono::seconds(60));
+        return runProgram(kXdotool, args, {{"DISPLAY", xvfb.display()}}, std::chrono::seconds(5));
     };
-    // The window named "Music": SDL centres it on the screen, so it is the window under a pointer
-    // put in the middle. (xdotool's search can hang while windows come and go.)
+    auto isMusic = [&](const std::string& window) {
+        return linesOf(xdo({"getwindowname", window}).out) == std::vector<std::string>{"Music"};
+    };
+    // The window named "Music": found by name, or (SDL centres it on the screen) as the window
+    // under a pointer put in the middle.
     std::string id;
-    for (int i = 0; i < 300 && id.empty(); ++i) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    while (id.empty() && !ended && std::chrono::steady_clock::now() < giveUp) {
+        for (const std::string& line : linesOf(xdo({"search", "--name", "^Music$"}).out))
+            if (id.empty() && !line.empty() && isMusic(line)) id = line;
+        if (!id.empty()) break;
         xdo({"mousemove", std::to_string(kScreenW / 2), std::to_string(kScreenH / 2)});
         for (const std::string& line : linesOf(xdo({"getmouselocation", "--shell"}).out))
-            if (line.rfind("WINDOW=", 0) == 0 &&
-                linesOf(xdo({"getwindowname", line.substr(7)}).out) == std::vector<std::string>{"Music"})
-                id = line.substr(7);
+            if (line.rfind("WINDOW=", 0) == 0 && isMusic(line.substr(7))) id = line.substr(7);
         if (id.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
     if (id.empty()) {
