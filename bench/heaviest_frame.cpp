@@ -56,14 +56,8 @@ private:
     bool down_ = false;
 };
 
-benchrig::ToyRig& rig() {
-    // Loaded once for every run; left for the process's end.
-    static benchrig::ToyRig* r = new benchrig::ToyRig();
-    return *r;
-}
-
 void BM_HeaviestToyFrame(benchmark::State& state) {
-    benchrig::ToyRig& toy = rig();
+    benchrig::ToyRig& toy = benchrig::sharedRig();
     toy.renderer().setThreadCount(int(state.range(0)));
     Director* director = Director::getInstance();
     Sweep sweep(toy);

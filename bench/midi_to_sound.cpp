@@ -24,31 +24,7 @@ using namespace eng;
 namespace {
 
 constexpr int kPeriod = 256;
-constexpr int kFramesPerLoop = AudioEngine::kOutputRate / 60; // 800
-
-benchrig::ToyRig& rig() {
-    static benchrig::ToyRig* r = new benchrig::ToyRig(); // left for the process's end
-    return *r;
-}
-
-// Device periods and main-loop frames in the order they fall due.
-struct SimulatedClock {
-    int64_t now = AudioEngine::outputFramesMixed(), nextPeriod = now, nextLoop = now;
-
-    void runTo(int64_t t) {
-        for (int64_t due = std::min(nextPeriod, nextLoop); due <= t; due = std::min(nextPeriod, nextLoop)) {
-            now = due;
-            if (nextPeriod <= nextLoop) {
-                AudioEngine::renderHeadless(kPeriod);
-                nextPeriod += kPeriod;
-            } else {
-                Director::getInstance()->mainLoop(benchrig::kFrame);
-                nextLoop += kFramesPerLoop;
-            }
-        }
-        now = t;
-    }
-};
+constexpr int kFramesPerLoop = benchrig::SimulatedClock::kFramesPerLoop;
 
 void postFromReaderThread(int note, bool on) {
     std::thread reader([note, on] {
@@ -64,16 +40,16 @@ void postFromReaderThread(int note, bool on) {
 
 void BM_MidiToSound(benchmark::State& state) {
     const int phase = int(state.range(0));
-    benchrig::ToyRig& toy = rig();
+    benchrig::ToyRig& toy = benchrig::sharedRig();
     toy.renderer().setThreadCount(0);
     if (!benchrig::useNullAudio(state, kPeriod)) return;
-    SimulatedClock clock;
+    benchrig::SimulatedClock clock(kPeriod);
     const int scale[] = {72, 74, 76, 77, 79, 81, 83, 84}; // the xylophone's bars
     int64_t total = 0, worst = 0, best = INT64_MAX, notes = 0;
     for (auto _ : state) {
         const int note = scale[notes % 8];
         // A few loop frames on, phase frames into one; the periods fall at varying points of it.
-        int64_t arrival = clock.nextLoop + kFramesPerLoop * (1 + notes % 3) + phase;
+        int64_t arrival = clock.nextLoop() + kFramesPerLoop * (1 + notes % 3) + phase;
         clock.runTo(arrival);
         postFromReaderThread(note, true);
         const int finger = MidiFingers::fingerId(0, note);
@@ -90,7 +66,7 @@ void BM_MidiToSound(benchmark::State& state) {
         int64_t delay = first - arrival;
         total += delay, worst = std::max(worst, delay), best = std::min(best, delay), ++notes;
         postFromReaderThread(note, false);
-        clock.runTo(clock.now + kFramesPerLoop);
+        clock.runTo(clock.now() + kFramesPerLoop);
     }
     if (notes == 0) return;
     const double perMs = AudioEngine::kOutputRate / 1000.0;

@@ -27,50 +27,14 @@ using namespace eng;
 namespace {
 
 constexpr int kPeriod = 256;
-constexpr int kFramesPerLoop = AudioEngine::kOutputRate / 60; // 800
-
-benchrig::ToyRig& rig() {
-    // Loaded once for every run; left for the process's end.
-    static benchrig::ToyRig* r = new benchrig::ToyRig();
-    return *r;
-}
-
-// The simulated clock: device periods and main-loop frames in the order they fall due.
-class Clock {
-public:
-    // Output frames count from the first the device ever mixed: the clock starts where they are.
-    Clock() : now_(AudioEngine::outputFramesMixed()), nextPeriod_(now_), nextLoop_(now_) {}
-
-    int64_t now() const { return now_; }
-    int64_t nextPeriod() const { return nextPeriod_; }
-
-    // Runs everything due up to and including frame t.
-    void runTo(int64_t t) {
-        for (;;) {
-            int64_t due = std::min(nextPeriod_, nextLoop_);
-            if (due > t) break;
-            now_ = due;
-            if (nextPeriod_ <= nextLoop_) {
-                AudioEngine::renderHeadless(kPeriod);
-                nextPeriod_ += kPeriod;
-            } else {
-                Director::getInstance()->mainLoop(benchrig::kFrame);
-                nextLoop_ += kFramesPerLoop;
-            }
-        }
-        now_ = t;
-    }
-
-private:
-    int64_t now_, nextPeriod_, nextLoop_;
-};
+constexpr int kFramesPerLoop = benchrig::SimulatedClock::kFramesPerLoop;
 
 void BM_TouchToSound(benchmark::State& state) {
     const int phase = int(state.range(0));
-    benchrig::ToyRig& toy = rig();
+    benchrig::ToyRig& toy = benchrig::sharedRig();
     toy.renderer().setThreadCount(0);
     if (!benchrig::useNullAudio(state, kPeriod)) return;
-    Clock clock;
+    benchrig::SimulatedClock clock(kPeriod);
 
     int64_t totalDelay = 0, worstDelay = 0, bestDelay = INT64_MAX, touches = 0;
     int id = 1000;

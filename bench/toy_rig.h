@@ -115,6 +115,47 @@ private:
     std::vector<eng::Vec2> bars_;
 };
 
+// One rig for every run of a benchmark program, loaded on first use; left for the process's end.
+inline ToyRig& sharedRig() {
+    static ToyRig* rig = new ToyRig();
+    return *rig;
+}
+
+// The latency benchmarks' simulated clock, in output frames: device periods of `period` frames
+// and main-loop frames (1/60 s) run in the order they fall due, from the first frame the device
+// ever mixed.
+class SimulatedClock {
+public:
+    static constexpr int kFramesPerLoop = eng::AudioEngine::kOutputRate / 60; // 800
+
+    explicit SimulatedClock(int period)
+        : period_(period), now_(eng::AudioEngine::outputFramesMixed()), nextPeriod_(now_), nextLoop_(now_) {}
+
+    int64_t now() const { return now_; }
+    int64_t nextPeriod() const { return nextPeriod_; }
+    int64_t nextLoop() const { return nextLoop_; }
+
+    // Runs everything due up to and including frame t.
+    void runTo(int64_t t) {
+        for (int64_t due = std::min(nextPeriod_, nextLoop_); due <= t;
+             due = std::min(nextPeriod_, nextLoop_)) {
+            now_ = due;
+            if (nextPeriod_ <= nextLoop_) {
+                eng::AudioEngine::renderHeadless(period_);
+                nextPeriod_ += period_;
+            } else {
+                eng::Director::getInstance()->mainLoop(kFrame);
+                nextLoop_ += kFramesPerLoop;
+            }
+        }
+        now_ = t;
+    }
+
+private:
+    int period_;
+    int64_t now_, nextPeriod_, nextLoop_;
+};
+
 // The sound a finger's key plays on the xylophone, 0 while the finger holds no key.
 inline int soundOfFinger(XyloScene& xylo, int touchId) {
     for (MTouch* t : *xylo.getActiveTouches())

@@ -54,6 +54,10 @@ inline void setFitting(float horizontalMargin, float verticalMargin, float fitSc
     app().fitScale = fitScale;
 }
 
+// The eleven instrument screens by the names they report (app/Screens.h makes them by name).
+inline const std::vector<std::string> kInstrumentScreens = {
+    "Xylo", "Drums", "Piano", "Brass", "Perc", "Chimes", "Strings", "Bells", "Sax", "Harp", "Guitar"};
+
 // Fitting values of common screen shapes (margins and scale, as the start-up computes them).
 struct Fit {
     float hm, vm, scale;

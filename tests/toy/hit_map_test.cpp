@@ -24,9 +24,6 @@ using namespace toytest;
 
 namespace {
 
-const std::vector<std::string> kInstruments = {"Xylo",    "Drums", "Piano", "Brass", "Perc",  "Chimes",
-                                               "Strings", "Bells", "Sax",   "Harp",  "Guitar"};
-
 struct Window {
     int width, height;
     const char* shape;
@@ -489,7 +486,7 @@ TEST_P(HitMapTest, EveryKeyAnswersWhereItIsDrawnAndNothingElsePlays) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, HitMapTest, ::testing::ValuesIn(kInstruments),
+INSTANTIATE_TEST_SUITE_P(Screens, HitMapTest, ::testing::ValuesIn(kInstrumentScreens),
                          [](const auto& info) { return info.param; });
 
 } // namespace

@@ -3,19 +3,14 @@
 // instrument key behave as two fingers, and keys held while the screen changes are lifted with it.
 #include "ToyFixture.h"
 
+#include "app/Screens.h"
 #include "engine/backends/FingerIds.h"
 #include "engine/events/Scancode.h"
-#include "instruments/BellsScene.h"
-#include "instruments/BrassScene.h"
-#include "instruments/ChimesScene.h"
 #include "instruments/DrumsScene.h"
-#include "instruments/GuitarScene.h"
-#include "instruments/HarpScene.h"
 #include "instruments/InstrumentScene.h"
 #include "instruments/PercScene.h"
 #include "instruments/PianoScene.h"
 #include "instruments/SaxScene.h"
-#include "instruments/StringsScene.h"
 #include "instruments/XyloScene.h"
 #include "navigation/KeyboardFingers.h"
 
@@ -58,28 +53,15 @@ std::map<int, int> playedByEachKey(InstrumentScene* scene) {
     return played;
 }
 
-struct Screen {
-    const char* name;
-    eng::Scene* (*create)();
-};
-
 class KeyboardFingersTest : public ToyTest {};
 
 TEST_F(KeyboardFingersTest, EveryKeyOfEveryInstrumentHasItsOwnComputerKeyAtEveryShape) {
-    const Screen screens[] = {
-        {"Xylo", XyloScene::createScene},       {"Drums", DrumsScene::createScene},
-        {"Piano", PianoScene::createScene},     {"Brass", BrassScene::createScene},
-        {"Perc", PercScene::createScene},       {"Chimes", ChimesScene::createScene},
-        {"Strings", StringsScene::createScene}, {"Bells", BellsScene::createScene},
-        {"Sax", SaxScene::createScene},         {"Harp", HarpScene::createScene},
-        {"Guitar", GuitarScene::createScene},
-    };
     const std::pair<const char*, Fit> fits[] = {{"3:2", kFit3x2}, {"16:9", kFitWide}, {"4:3", kFit4x3}};
     for (const auto& [shape, fit] : fits) {
-        for (const Screen& s : screens) {
-            SCOPED_TRACE(std::string(s.name) + " at " + shape);
+        for (const std::string& name : kInstrumentScreens) {
+            SCOPED_TRACE(name + " at " + shape);
             setFitting(fit);
-            run(s.create());
+            run(makeSceneNamed(name));
             auto* scene = screen<InstrumentScene>();
             ASSERT_NE(scene, nullptr);
             std::map<int, int> played = playedByEachKey(scene);

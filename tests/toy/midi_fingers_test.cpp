@@ -4,22 +4,17 @@
 // the voice's volume, and notes held while the screen changes are lifted with it.
 #include "ToyFixture.h"
 
+#include "app/Screens.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/backends/FingerIds.h"
 #include "engine/midi/MidiNotes.h"
 #include "helpers/SoundFacade.h"
 #include "helpers/SoundPitches.h"
-#include "instruments/BellsScene.h"
-#include "instruments/BrassScene.h"
-#include "instruments/ChimesScene.h"
 #include "instruments/DrumsScene.h"
-#include "instruments/GuitarScene.h"
-#include "instruments/HarpScene.h"
 #include "instruments/InstrumentScene.h"
 #include "instruments/PercScene.h"
 #include "instruments/PianoScene.h"
 #include "instruments/SaxScene.h"
-#include "instruments/StringsScene.h"
 #include "instruments/XyloScene.h"
 
 #include <nlohmann/json.hpp>
@@ -56,11 +51,6 @@ const SoundPitch& noteOfKey(InstrumentScene* scene, int key, std::map<std::strin
     return cache.emplace(sound, soundPitch(sound)).first->second;
 }
 
-struct Screen {
-    const char* name;
-    eng::Scene* (*create)();
-};
-
 class MidiFingersTest : public ToyTest {
 protected:
     void SetUp() override {
@@ -86,17 +76,11 @@ TEST_F(MidiFingersTest, ThePitchTableSaysWhatTheSoundRecipeSays) {
 }
 
 TEST_F(MidiFingersTest, EveryKeyOfEveryPitchedInstrumentAnswersToItsNoteAndFarNotesFoldByOctaves) {
-    const Screen screens[] = {
-        {"Xylo", XyloScene::createScene},       {"Piano", PianoScene::createScene},
-        {"Brass", BrassScene::createScene},     {"Chimes", ChimesScene::createScene},
-        {"Strings", StringsScene::createScene}, {"Bells", BellsScene::createScene},
-        {"Sax", SaxScene::createScene},         {"Harp", HarpScene::createScene},
-        {"Guitar", GuitarScene::createScene},
-    };
-    for (const Screen& s : screens) {
-        run(s.create());
+    for (const std::string& name : kInstrumentScreens) {
+        if (name == "Drums" || name == "Perc") continue; // the kits: GM drum map, tested below
+        run(makeSceneNamed(name));
         auto* scene = screen<InstrumentScene>();
-        ASSERT_NE(scene, nullptr) << s.name;
+        ASSERT_NE(scene, nullptr) << name;
         std::map<std::string, SoundPitch> pitches;
         const int keys = int(scene->getKeySprites()->size());
         int low = 127, high = 0; // of the tuned keys
@@ -104,19 +88,19 @@ TEST_F(MidiFingersTest, EveryKeyOfEveryPitchedInstrumentAnswersToItsNoteAndFarNo
         std::vector<int> tuned;
         for (int k = 0; k < keys; ++k) {
             const SoundPitch& p = noteOfKey(scene, k, pitches);
-            ASSERT_NE(p.kind, SoundPitch::Kind::Unknown) << s.name << " key " << k + 1;
+            ASSERT_NE(p.kind, SoundPitch::Kind::Unknown) << name << " key " << k + 1;
             if (p.kind == SoundPitch::Kind::Kit) {
                 // A kit piece among tuned keys (the chimes' triangle) plays from the drum channel.
-                EXPECT_EQ(keyPlayedBy(scene, p.note, 9), k) << s.name << " key " << k + 1;
+                EXPECT_EQ(keyPlayedBy(scene, p.note, 9), k) << name << " key " << k + 1;
                 continue;
             }
             tuned.push_back(k);
             low = std::min(low, p.note), high = std::max(high, p.note);
             pitchClasses.insert(p.note % 12);
         }
-        ASSERT_GE(tuned.size(), 3u) << s.name << " is a pitched instrument";
+        ASSERT_GE(tuned.size(), 3u) << name << " is a pitched instrument";
         for (int k : tuned) {
-            SCOPED_TRACE(std::string(s.name) + " key " + std::to_string(k + 1));
+            SCOPED_TRACE(name + " key " + std::to_string(k + 1));
             const int own = noteOfKey(scene, k, pitches).note;
             EXPECT_EQ(keyPlayedBy(scene, own), k);
             // Two and three octaves away, above and below: the fold lands on the same pitch class.
@@ -132,9 +116,9 @@ TEST_F(MidiFingersTest, EveryKeyOfEveryPitchedInstrumentAnswersToItsNoteAndFarNo
         // plays that pitch class.
         for (int n = 0; n < 128; ++n) {
             int played = keyPlayedBy(scene, n);
-            ASSERT_GE(played, 0) << s.name << " note " << n;
+            ASSERT_GE(played, 0) << name << " note " << n;
             if (pitchClasses.count(n % 12)) {
-                EXPECT_EQ(noteOfKey(scene, played, pitches).note % 12, n % 12) << s.name << " note " << n;
+                EXPECT_EQ(noteOfKey(scene, played, pitches).note % 12, n % 12) << name << " note " << n;
             }
         }
         eng::Director::getInstance()->reset();
