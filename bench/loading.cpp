@@ -20,6 +20,7 @@
 #include "engine/scene/Scene.h"
 #include "helpers/SoundFacade.h"
 #include "navigation/PlayScene.h"
+#include "toy_rig.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -56,20 +57,9 @@ const std::string kResources = std::string(MT_BINARY_DIR) + "/resources/";
 // Resources, services and an application object with the 1136 x 640 fitting, made once.
 struct Content {
     Content() {
-        if (!std::filesystem::is_directory(kResources + "res"))
-            throw std::runtime_error("build the content first");
-        char pattern[] = "/tmp/mt-bench-load-XXXXXX";
-        if (!mkdtemp(pattern)) throw std::runtime_error("no scratch folder");
-        scratch = pattern;
+        scratch = benchrig::useBuiltContent();
+        benchrig::fitApp(app, 1136, 640);
         eng::FileUtils& files = eng::FileUtils::getInstance();
-        files.setWritablePath(scratch + "/");
-        files.setResourceRoot(kResources);
-        files.setSearchPaths({"res", "sounds_ogg"});
-        eng::installEngineServices();
-        AppShell::Fitting fit = AppShell::computeFitting(1136, 640, 1);
-        app.horizontalMargin = fit.horizontalMargin;
-        app.verticalMargin = fit.verticalMargin;
-        app.fitScale = fit.fitScale;
         app.promotedApps = new AppItemList();
         for (const std::string& sheet : LoadingScene::sheetNames()) {
             eng::SheetFile f;

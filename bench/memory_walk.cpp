@@ -12,6 +12,7 @@
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/GLView.h"
+#include "toy_rig.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -45,19 +46,15 @@ void run(eng::Director* director, int frames) {
 
 int main(int argc, char** argv) {
     int rounds = argc > 1 ? std::atoi(argv[1]) : 2;
-    std::string resources = std::string(MT_BINARY_DIR) + "/resources/";
-    char pattern[] = "/tmp/mt-memory-XXXXXX";
-    if (!mkdtemp(pattern)) return 1;
-    eng::FileUtils& files = eng::FileUtils::getInstance();
-    files.setWritablePath(std::string(pattern) + "/");
-    files.setResourceRoot(resources);
-    files.setSearchPaths({"res", "sounds_ogg"});
-    eng::installEngineServices();
+    std::string scratch;
+    try {
+        scratch = benchrig::useBuiltContent();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "memory_walk: %s\n", e.what());
+        return 1;
+    }
     AppShell app;
-    AppShell::Fitting fit = AppShell::computeFitting(1136, 640, 1);
-    app.horizontalMargin = fit.horizontalMargin;
-    app.verticalMargin = fit.verticalMargin;
-    app.fitScale = fit.fitScale;
+    benchrig::fitApp(app, 1136, 640);
     app.promotedApps = new AppItemList();
 
     eng::Director* director = eng::Director::getInstance();
@@ -87,6 +84,6 @@ int main(int argc, char** argv) {
     director->setOpenGLView(nullptr);
     eng::AudioEngine::end();
     delete app.promotedApps;
-    std::filesystem::remove_all(pattern);
+    std::filesystem::remove_all(scratch);
     return 0;
 }

@@ -34,31 +34,41 @@ namespace benchrig {
 constexpr int kWidth = 1136, kHeight = 640;
 constexpr float kFrame = 1.0f / 60.0f;
 
+// The build's content as the program finds it (resource root, "res" then "sounds_ogg"), a
+// scratch writable folder so settings never go into the user's own, and the engine services.
+// Returns the scratch folder; throws where the content has not been built.
+inline std::string useBuiltContent() {
+    std::string resources = std::string(MT_BINARY_DIR) + "/resources";
+    if (!std::filesystem::is_directory(resources + "/res"))
+        throw std::runtime_error("no content at " + resources + ": build the project first");
+    char pattern[] = "/tmp/mt-bench-XXXXXX";
+    if (!mkdtemp(pattern)) throw std::runtime_error("cannot make a scratch folder");
+    eng::FileUtils& files = eng::FileUtils::getInstance();
+    files.setWritablePath(std::string(pattern) + "/");
+    files.setResourceRoot(resources);
+    files.setSearchPaths({"res", "sounds_ogg"});
+    eng::installEngineServices();
+    return pattern;
+}
+
+// The fitting the launch computes for a window of this size.
+inline void fitApp(AppShell& app, int width, int height) {
+    AppShell::Fitting fit = AppShell::computeFitting(float(width), float(height), 1.0f);
+    app.horizontalMargin = fit.horizontalMargin;
+    app.verticalMargin = fit.verticalMargin;
+    app.fitScale = fit.fitScale;
+}
+
 class ToyRig {
 public:
     ToyRig() {
-        std::string resources = std::string(MT_BINARY_DIR) + "/resources";
-        if (!std::filesystem::is_directory(resources + "/res"))
-            throw std::runtime_error("no content at " + resources + ": build the project first");
-        // Settings go to a scratch folder, never into the user's own.
-        char pattern[] = "/tmp/mt-bench-XXXXXX";
-        if (!mkdtemp(pattern)) throw std::runtime_error("cannot make a scratch folder");
-        scratch_ = pattern;
-        eng::FileUtils& files = eng::FileUtils::getInstance();
-        files.setWritablePath(scratch_ + "/");
-        files.setResourceRoot(resources);
-        files.addSearchPath("res");
-        files.addSearchPath("sounds_ogg");
-        eng::installEngineServices();
+        scratch_ = useBuiltContent();
         for (const std::string& sheet : LoadingScene::sheetNames())
             eng::SpriteFrameCache::instance().addSpriteFramesWithFile(sheet);
         for (const std::string& image : LoadingScene::noteImageNames())
             eng::TextureCache::instance().addImage(image);
 
-        AppShell::Fitting fit = AppShell::computeFitting(float(kWidth), float(kHeight), 1.0f);
-        app_.horizontalMargin = fit.horizontalMargin;
-        app_.verticalMargin = fit.verticalMargin;
-        app_.fitScale = fit.fitScale;
+        fitApp(app_, kWidth, kHeight);
 
         eng::Director* director = eng::Director::getInstance();
         director->reset();
