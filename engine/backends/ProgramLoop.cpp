@@ -38,7 +38,6 @@ namespace {
 constexpr double kHeadlessStep = 1.0 / 60.0;
 constexpr int kAudioFramesPerHeadlessFrame = 800; // 48 kHz / 60
 constexpr float kLongestFrame = 0.25f;            // a stalled window does not jump the toy ahead
-constexpr int kFramesShownAfterResize = 30;       // half a second of whole frames after a resize
 
 int fail(int code, const std::string& message) {
     std::fprintf(stderr, "music-toy: %s\n", message.c_str());
@@ -211,20 +210,14 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
     }
     Clock::time_point last = Clock::now(), deadline = last;
 
-    int settlingFrames = 0;
     // ProgramQuit: the host was told to end the process (a signal, its own exit).
     while (!director->isEnding() && !ProgramQuit::requested()) {
         float dt = float(kHeadlessStep);
         if (window) {
             window->poll(*view, input);
             if (input.quit) break;
-            if (input.resized && input.width > 0 && input.height > 0) {
+            if (input.resized && input.width > 0 && input.height > 0)
                 view->setFrameSize(Size(float(input.width), float(input.height)));
-                // The window system may still be settling the window's new size (its drawable
-                // follows a little later): show whole frames for a moment, or the bars drawn
-                // before it settled would stay as they were on a still screen.
-                settlingFrames = kFramesShownAfterResize;
-            }
             if (input.toBackground && !inBackground) {
                 inBackground = true;
                 input.touches.clear();
@@ -280,8 +273,7 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
         if (window) {
             // A frame that changed nothing is not shown again: the window keeps the last one. The
             // GPU renderer draws and shows every frame.
-            if (drawing != &renderer || renderer.hasDamage() || input.exposed || settlingFrames > 0) {
-                if (settlingFrames > 0) --settlingFrames;
+            if (drawing != &renderer || renderer.hasDamage() || input.exposed) {
                 window->present(renderer);
                 renderer.clearDamage();
                 input.exposed = false;

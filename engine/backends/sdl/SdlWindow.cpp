@@ -88,6 +88,12 @@ public:
         SDL_Event e;
         while (SDL_PollEvent(&e))
             handle(e, view, input);
+        // The window system takes a new size a little after the resize event: once the drawable
+        // has grown or shrunk since the last picture went up, that picture (and its bars) must
+        // go up again, even on a screen that does not change.
+        int outW = 0, outH = 0;
+        SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+        if (outW != shownOutputW_ || outH != shownOutputH_) input.exposed = true;
     }
 
     bool wait(const GLView& view, FrameInput& input, int milliseconds) override {
@@ -131,6 +137,8 @@ public:
         }
         int outW = 0, outH = 0;
         SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+        shownOutputW_ = outW;
+        shownOutputH_ = outH;
         // Without bars and at 1:1, a renderer that keeps the last picture needs only the damage.
         bool oneToOne =
             outW == frame.width() && outH == frame.height() && letterbox_.x == 0 && letterbox_.y == 0;
@@ -304,6 +312,7 @@ private:
     double ratio_ = kWidestViewRatio;
     Letterbox letterbox_;
     bool keepsPicture_ = false, shownOnce_ = false;
+    int shownOutputW_ = 0, shownOutputH_ = 0; // the drawable's size when the last picture went up
     FingerIds fingers_;
     bool mouseDown_ = false;
     bool videoStarted_ = false;
