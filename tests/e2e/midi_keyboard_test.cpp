@@ -25,9 +25,12 @@ using namespace e2e;
 namespace {
 
 constexpr double kStep = 0.4; // seconds from note to note of the scale
-// How far from its time on the sender's clock a note may start in the mix: a note waits for the
-// program's next frame, and frames of a sanitizer build on a busy machine take up to 0.1 s.
-constexpr double kSlack = 0.12;
+// Where around its time on the sender's clock a note is looked for in the mix: a note waits for
+// the program's next frame, and on a busy machine (a sanitizer build beside the rest of the suite)
+// a late frame holds it back further. How soon a note sounds is the benchmarks' business
+// (bench/midi_to_sound.cpp); here it only has to be found, in its order, at its pitch.
+constexpr double kSlack = 0.12; // before its time: less than one frame
+constexpr double kLate = 0.5;   // after it: a few late frames
 const int kScale[] = {60, 62, 64, 65, 67, 69, 71, 72};
 const int kChord[] = {60, 64, 67};
 
@@ -117,7 +120,7 @@ TEST_P(MidiKeyboard, AScaleAndAChordThroughARealPortSoundAtTheirPitches) {
     std::vector<double> onsets = onsetTimes(mono, wav.sampleRate);
     ASSERT_FALSE(onsets.empty()) << "the notes made no sound";
     // The scale's first note starts the music; the others come on the sender's clock after it
-    // (the run keeps to the wall clock), give or take a frame of the program's loop (kSlack):
+    // (the run keeps to the wall clock), a frame or a late frame after it (kSlack, kLate):
     // each must be found as the strongest pitch its start adds, near there.
     const double first = onsets[0];
     auto strongestAdded = [&](double t, double want) {
@@ -127,7 +130,7 @@ TEST_P(MidiKeyboard, AScaleAndAChordThroughARealPortSoundAtTheirPitches) {
     for (size_t i = 0; i < std::size(kScale); ++i) {
         const double want = hzOf(c.scaleHeard[i]), expectedAt = first + (sentAt[i] - sentAt[0]);
         double heard = 0;
-        for (double t = expectedAt - kSlack; t <= expectedAt + kSlack && std::fabs(heard / want - 1) > 0.03;
+        for (double t = expectedAt - kSlack; t <= expectedAt + kLate && std::fabs(heard / want - 1) > 0.03;
              t += 0.005)
             heard = strongestAdded(t, want);
         EXPECT_NEAR(heard / want, 1.0, 0.03) << "scale note " << i + 1 << " near " << expectedAt
@@ -143,7 +146,7 @@ TEST_P(MidiKeyboard, AScaleAndAChordThroughARealPortSoundAtTheirPitches) {
         return true;
     };
     std::vector<double> chord;
-    for (double t = chordAt - kSlack; t <= chordAt + kSlack && !chordMatches(chord); t += 0.005) {
+    for (double t = chordAt - kSlack; t <= chordAt + kLate && !chordMatches(chord); t += 0.005) {
         chord = addedPitches(mono, wav.sampleRate, t, std::size(kChord), low, high);
         std::sort(chord.begin(), chord.end());
     }
