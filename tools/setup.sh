@@ -13,7 +13,7 @@ PACKAGES=(
   libfluidsynth-dev fluid-soundfont-gm librsvg2-bin
   xvfb xauth python3 libgl1-mesa-dri vorbis-tools
   librtmidi-dev
-  jackd2 libjack-jackd2-dev libasound2-plugins libxtst-dev libsdl2-mixer-dev
+  jackd2 libjack-jackd2-dev libasound2-plugins libasound2-dev libxtst-dev libsdl2-mixer-dev
   libpng-dev libturbojpeg0-dev
   clang libclang-rt-dev
   iproute2 xdotool

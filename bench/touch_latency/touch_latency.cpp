@@ -1,26 +1,31 @@
 // Touch to sound in the real program, end to end: from the moment a click is injected into the
-// X server (XTest, under an Xvfb of our own) to the audio period that carries the voice it starts,
-// with a real SDL audio device clocked in real time: a JACK server on its dummy driver (48 kHz,
-// 256 frames), which this harness starts and stops, stands in for a sound card; the harness
-// listens to the program's JACK ports itself. Debian's SDL2 is built without its JACK driver, so
-// both programs play through SDL's ALSA driver into ALSA's JACK plugin (libasound2-plugins' pcm
-// "jack"), the same path for both.
+// X server (XTest, under an Xvfb of our own) to the moment the first sample of the voice it starts
+// enters the audio device, with a real SDL audio device clocked in real time: a JACK server on its
+// dummy driver (48 kHz, 256 frames), which this harness starts and stops, stands in for a sound
+// card. Debian's SDL2 is built without its JACK driver, so both programs play through SDL's ALSA
+// driver into ALSA's JACK plugin (libasound2-plugins' pcm "jack"), the same path for both.
 //
 // For each program: clicks on one spot at random phases (each after the last voice has died
-// away, plus a random wait), and the first frame holding the voice at the program's JACK ports.
-// Two figures per program:
-//   - to the ports: from the click to that frame as JACK plays it (the end-to-end figure);
-//   - past the fastest click: the same less the program's fastest click. That removes what every
-//     click pays alike (SDL's and the plugin's buffers between the audio callback and the ports,
-//     two to three periods, settled when the stream starts), leaving the wait for the next period
-//     and whatever the program's loop adds, which the random phases spread over a period.
+// away, plus a random wait). Two figures per click:
+//   - to the device: the probe (device_probe.cpp, preloaded into the program) times every call
+//     of snd_pcm_writei, the only call with which SDL's ALSA driver hands samples to the device;
+//     the figure is the start of the first call after the click whose buffer holds a frame of
+//     the voice. The device takes the whole buffer in that call, so every frame of it enters then.
+//   - to the ports: the first frame holding the voice at the program's JACK ports, which this
+//     harness listens to as a JACK client of its own; past the device this adds the buffer ALSA's
+//     JACK plugin keeps (two to three periods), which a sound card would not.
+// With --trace the probe also times the programs' event waits and presents, and each click's line
+// in the --csv file says when the press reached the program's main thread, what that thread was
+// doing when the click came and how many audio periods passed before the voice was mixed.
 //
 //   cd build/default && bench/touch_latency/touch_latency --toy ./music-toy
 //       --peer bench/touch_latency/touch_latency_peer --sound resources/sounds_ogg/xylo3.ogg
-//       [--touches 100] [--x 476 --y 440] [--seed N] [--software-present]
+//       [--touches 120] [--x 476 --y 440] [--seed N] [--software-present] [--trace] [--csv FILE]
 // The toy opens its xylophone (--scene Xylo) at 960 x 640; the default spot is low on its third
 // bar. --software-present has both programs show their windows without OpenGL (under Xvfb SDL's
 // OpenGL is Mesa's llvmpipe, whose presents take the main thread's time).
+#include "probe_ring.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <jack/jack.h>
@@ -34,9 +39,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <limits.h>
 #include <random>
-#include <spawn.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -47,21 +53,56 @@ extern char** environ;
 namespace {
 
 constexpr float kSilent = 1e-3f; // -60 dB: the last voice has died away
-constexpr float kOnset = 4e-3f;  // a new voice
+constexpr float kOnset = probe::kOnset;
 constexpr int kRate = 48000, kPeriod = 256;
-const char* const kServerName = "touch_latency";
+std::string serverName = "touch_latency"; // + our pid, so that runs side by side do not meet
 
 int64_t nowMicros() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+    return probe::nowMicros();
 }
 
 void sleepMicros(int64_t us) {
     std::this_thread::sleep_for(std::chrono::microseconds(us));
 }
 
-// A child process of ours, ended by its id.
+// Every child still running and every ring file, for the signal handler.
+constexpr int kMaxChildren = 8;
+volatile pid_t runningChildren[kMaxChildren] = {};
+char ringPaths[2][128] = {};
+
+void stopChildren() {
+    for (volatile pid_t& pid : runningChildren)
+        if (pid > 0) kill(pid, SIGTERM);
+    for (int i = 0; i < 40; ++i) { // two seconds, then no more asking
+        bool left = false;
+        for (volatile pid_t& pid : runningChildren)
+            if (pid > 0) {
+                if (waitpid(pid, nullptr, WNOHANG) == pid)
+                    pid = 0;
+                else
+                    left = true;
+            }
+        if (!left) break;
+        timespec pause{0, 50000000};
+        nanosleep(&pause, nullptr);
+    }
+    for (volatile pid_t& pid : runningChildren)
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+            pid = 0;
+        }
+    for (char* path : ringPaths)
+        if (path[0]) unlink(path);
+}
+
+void onSignal(int) {
+    stopChildren();
+    _exit(130);
+}
+
+// A child process of ours, ended by its id; it also dies with us (PR_SET_PDEATHSIG), so even a
+// harness that is killed outright leaves no server or program behind.
 struct Child {
     pid_t pid = -1;
     bool start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
@@ -77,31 +118,47 @@ struct Child {
         for (const std::string& e : env)
             envp.push_back(const_cast<char*>(e.c_str()));
         envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, logPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) {
-            std::fprintf(stderr, "touch_latency: cannot start %s: %s\n", argv[0], std::strerror(rc));
-            pid = -1;
+        pid_t parent = getpid();
+        pid = fork();
+        if (pid < 0) {
+            std::fprintf(stderr, "touch_latency: cannot start %s: %s\n", argv[0], std::strerror(errno));
+            return false;
         }
-        return pid > 0;
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent) _exit(127);
+            int out = open(logPath, O_WRONLY | O_CREAT | O_TRUNC, 0644), in = open("/dev/null", O_RDONLY);
+            if (out >= 0) {
+                dup2(out, 1);
+                dup2(out, 2);
+            }
+            if (in >= 0) dup2(in, 0);
+            execvpe(argv[0], argv.data(), envp.data());
+            std::fprintf(stderr, "touch_latency: cannot start %s: %s\n", argv[0], std::strerror(errno));
+            _exit(127);
+        }
+        for (volatile pid_t& slot : runningChildren)
+            if (slot == 0) {
+                slot = pid;
+                break;
+            }
+        return true;
     }
+    bool running() const { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
     void stop() {
         if (pid <= 0) return;
         kill(pid, SIGTERM);
-        for (int i = 0; i < 100; ++i) {
-            if (waitpid(pid, nullptr, WNOHANG) == pid) {
-                pid = -1;
-                return;
-            }
-            sleepMicros(50000);
+        bool ended = false;
+        for (int i = 0; i < 100 && !ended; ++i) {
+            ended = waitpid(pid, nullptr, WNOHANG) == pid;
+            if (!ended) sleepMicros(50000);
         }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        for (volatile pid_t& slot : runningChildren)
+            if (slot == pid) slot = 0;
         pid = -1;
     }
     ~Child() { stop(); }
@@ -118,7 +175,7 @@ class Listener {
 public:
     bool open(std::string& error) {
         jack_status_t status{};
-        client_ = jack_client_open("touch_latency_listener", JackServerName, &status, kServerName);
+        client_ = jack_client_open("touch_latency_listener", JackServerName, &status, serverName.c_str());
         if (!client_) {
             error = "cannot open a JACK client (status " + std::to_string(int(status)) + ")";
             return false;
@@ -240,123 +297,348 @@ bool waitForSilence(const Listener& listener, int64_t quietMicros, int64_t timeo
     return false;
 }
 
-// One click; the delays of its voice, or false if none sounded within half a second.
-bool clickOnce(const Listener& listener, Clicker& clicker, double& ms) {
+// The probe's records from one program, kept for the whole run.
+class ProbeReader {
+public:
+    ~ProbeReader() { probe::unmapRing(ring_); }
+    bool create(const std::string& path) {
+        ring_ = probe::mapRing(path.c_str(), true);
+        return ring_ != nullptr;
+    }
+    // Takes every record completed since the last call.
+    void pump() {
+        uint64_t claimed = ring_->claimed.load(std::memory_order_acquire);
+        if (claimed > next_ + probe::kCapacity) next_ = claimed - probe::kCapacity; // overrun
+        for (; next_ < claimed; ++next_) {
+            const probe::Record& r = ring_->records[next_ % probe::kCapacity];
+            if (r.sequence.load(std::memory_order_acquire) != next_ + 1) break; // still being written
+            Entry e{r.kind, r.a, r.b, r.c, r.beginMicros, r.endMicros, r.peak};
+            (e.kind == probe::kWrite ? writes : others).push_back(e);
+        }
+    }
+    struct Entry {
+        int32_t kind, a, b, c;
+        int64_t begin, end;
+        float peak;
+    };
+    std::vector<Entry> writes; // in the audio thread's order
+    std::vector<Entry> others; // the main thread's, with --trace
+
+private:
+    probe::Ring* ring_ = nullptr;
+    uint64_t next_ = 0;
+};
+
+struct Click {
+    int64_t arrival = 0;
+    double device = -1;   // ms to the start of the write holding the voice
+    double accepted = -1; // ms to that write's return
+    double ports = -1;    // ms to the voice's first frame at the JACK ports
+    int onsetFrame = -1;  // the voice's first frame within the write
+    // With --trace:
+    double handed = -1;     // ms until the press came out of SDL's queue on the main thread
+    char doing = '?';       // main thread at the click: w waiting for events, p presenting,
+                            // u uploading the frame, f elsewhere in its frame
+    double wake = -1;       // when waiting: ms until that wait returned
+    int periodsLate = -1;   // periods mixed after the press was handed before the one with it
+    double toCallback = -1; // ms from the press handed to the start of the mix that held it
+};
+
+// The first write begun at or after the click whose buffer holds the voice.
+const ProbeReader::Entry* voiceWrite(const ProbeReader& probe, int64_t arrival, size_t* index = nullptr) {
+    for (size_t i = probe.writes.size(); i-- > 0;) {
+        if (probe.writes[i].begin < arrival) {
+            for (size_t j = i + 1; j < probe.writes.size(); ++j)
+                if (probe.writes[j].b >= 0) {
+                    if (index) *index = j;
+                    return &probe.writes[j];
+                }
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+void explain(const ProbeReader& probe, Click& c) {
+    size_t index = 0;
+    const ProbeReader::Entry* voice = voiceWrite(probe, c.arrival, &index);
+    int64_t handed = -1;
+    for (const ProbeReader::Entry& e : probe.others) {
+        if (e.kind == probe::kButtonDown && e.begin >= c.arrival && handed < 0) handed = e.begin;
+        if (e.begin <= c.arrival && c.arrival <= e.end) {
+            if (e.kind == probe::kWait) {
+                c.doing = 'w';
+                c.wake = double(e.end - c.arrival) / 1000.0;
+            } else if (e.kind == probe::kPresent) {
+                c.doing = 'p';
+            } else if (e.kind == probe::kUpdate && c.doing != 'p') {
+                c.doing = 'u';
+            }
+        }
+    }
+    if (c.doing == '?') c.doing = 'f';
+    if (handed < 0 || !voice || index == 0) return;
+    c.handed = double(handed - c.arrival) / 1000.0;
+    // SDL's audio thread mixes a period right after the last write returned, then writes it: the
+    // first mix that began after the press was handed could have held the voice.
+    size_t first = index;
+    while (first > 1 && probe.writes[first - 2].end >= handed)
+        --first;
+    c.periodsLate = int(index - first);
+    c.toCallback = double(probe.writes[index - 1].end - handed) / 1000.0;
+}
+
+// One click; false if no voice reached the ports and the device within half a second.
+bool clickOnce(const Listener& listener, ProbeReader& probe, Clicker& clicker, Click& click) {
     uint64_t seen = listener.written();
-    int64_t arrival = clicker.press();
+    click = Click{};
+    click.arrival = clicker.press();
     std::vector<Cycle> cycles;
-    bool found = false;
-    while (!found && nowMicros() - arrival < 500000) {
+    while ((click.ports < 0 || click.device < 0) && nowMicros() - click.arrival < 500000) {
         cycles.clear();
         seen = listener.read(seen, cycles);
         for (const Cycle& c : cycles) {
-            if (c.firstOnset < 0) continue;
-            int64_t shown = listener.frameMicros(c.start) + int64_t(c.firstOnset) * 1000000 / kRate;
-            ms = double(shown - arrival) / 1000.0;
-            found = true;
-            break;
+            if (c.firstOnset < 0 || click.ports >= 0) continue;
+            int64_t heard = listener.frameMicros(c.start) + int64_t(c.firstOnset) * 1000000 / kRate;
+            click.ports = double(heard - click.arrival) / 1000.0;
         }
-        if (!found) sleepMicros(200);
+        probe.pump();
+        if (click.device < 0)
+            if (const ProbeReader::Entry* w = voiceWrite(probe, click.arrival)) {
+                click.device = double(w->begin - click.arrival) / 1000.0;
+                click.accepted = double(w->end - click.arrival) / 1000.0;
+                click.onsetFrame = w->b;
+            }
+        sleepMicros(200);
     }
     sleepMicros(30000);
     clicker.release();
-    return found;
+    return click.ports >= 0 && click.device >= 0;
 }
 
 struct Summary {
-    double min, median, max, p90, p99;
+    double min, median, p90, p99, max;
 };
 
 Summary summarise(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     auto at = [&](double q) { return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))]; };
-    return {v.front(), at(0.5), v.back(), at(0.9), at(0.99)};
+    return {v.front(), at(0.5), at(0.9), at(0.99), v.back()};
 }
 
 struct Options {
-    std::string toy, peer, sound;
-    int touches = 100;
+    std::string toy, peer, sound, probe, csv;
+    int touches = 120;
     int x = 476, y = 440; // window pixels: low on the third bar of the xylophone at 960 x 640
     int width = 960, height = 640;
     unsigned seed = 1;
     bool softwarePresent = false; // both programs show their window without OpenGL
+    bool trace = false;
 };
 
-// The delays to the ports of o.touches clicks; empty when the program did not run or sound.
-std::vector<double> measure(const char* name, const std::vector<std::string>& command,
-                            const std::string& display, Listener& listener, Clicker& clicker,
-                            const Options& o, std::mt19937& random) {
-    std::string log = std::string("/tmp/touch_latency_") + name + ".log";
+struct Run {
+    std::vector<Click> clicks;
+    int framesPerWrite = 0;   // the device's period as SDL hands it over
+    double writeInterval = 0; // ms between writes, median
+    double mixTime = 0;       // ms from a write's return to the next write, median
+    int underruns = 0;        // snd_pcm_recover calls while clicking: the device ran dry
+};
+
+// o.touches clicks on one program; no clicks when it did not run or sound.
+Run measure(const char* name, const std::vector<std::string>& command, const std::string& display,
+            Listener& listener, Clicker& clicker, const Options& o, std::mt19937& random, int slot) {
+    Run run;
+    std::string log = "/tmp/touch_latency_" + std::to_string(getpid()) + "_" + name + ".log";
+    std::snprintf(ringPaths[slot], sizeof ringPaths[slot], "/dev/shm/touch_latency_%d_%s", int(getpid()),
+                  name);
+    ProbeReader probe;
+    if (!probe.create(ringPaths[slot])) {
+        std::fprintf(stderr, "touch_latency: cannot create %s: %s\n", ringPaths[slot], std::strerror(errno));
+        return run;
+    }
     Child program;
-    std::vector<std::string> env = {"DISPLAY=" + display, "SDL_AUDIODRIVER=alsa", "AUDIODEV=jack",
-                                    std::string("JACK_DEFAULT_SERVER=") + kServerName,
-                                    "JACK_NO_START_SERVER=1"};
+    std::vector<std::string> env = {"DISPLAY=" + display,
+                                    "SDL_AUDIODRIVER=alsa",
+                                    "AUDIODEV=jack",
+                                    "JACK_DEFAULT_SERVER=" + serverName,
+                                    "JACK_NO_START_SERVER=1",
+                                    "LD_PRELOAD=" + o.probe,
+                                    std::string(probe::kRingVariable) + "=" + ringPaths[slot]};
+    if (o.trace) env.push_back(std::string(probe::kTraceVariable) + "=1");
     if (o.softwarePresent) {
         env.push_back("SDL_RENDER_DRIVER=software");
         env.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");
     }
-    if (!program.start(command, env, log.c_str())) return {};
+    if (!program.start(command, env, log.c_str())) return run;
     // Its ports appear when it opens the sound card.
     int connected = 0;
-    for (int i = 0; i < 300 && connected == 0; ++i) {
+    for (int i = 0; i < 300 && connected == 0 && program.running(); ++i) {
         sleepMicros(100000);
         connected = listener.connectProgram();
     }
     if (connected == 0) {
         std::fprintf(stderr, "touch_latency: %s opened no JACK ports (see %s)\n", name, log.c_str());
-        return {};
+        return run;
     }
     clicker.moveTo(o.x, o.y);
     // Until the screen under the pointer answers (the toy loads its content first).
     bool answered = false;
-    for (int i = 0; i < 40 && !answered; ++i) {
-        double ms = 0;
-        answered = clickOnce(listener, clicker, ms);
+    for (int i = 0; i < 40 && !answered && program.running(); ++i) {
+        Click c;
+        answered = clickOnce(listener, probe, clicker, c);
         if (!answered) sleepMicros(500000);
     }
     if (!answered) {
-        std::fprintf(stderr, "touch_latency: %s never sounded at (%d, %d) (see %s)\n", name, o.x, o.y,
-                     log.c_str());
-        return {};
+        std::fprintf(stderr,
+                     "touch_latency: %s never sounded at (%d, %d) at its ports and through the probe %s "
+                     "(see %s)\n",
+                     name, o.x, o.y, o.probe.c_str(), log.c_str());
+        return run;
     }
-    std::vector<double> ports;
     int missed = 0;
     std::uniform_int_distribution<int> phase(0, 50000); // microseconds: any point of a frame and of a period
-    while (int(ports.size()) < o.touches && missed < o.touches) {
+    while (int(run.clicks.size()) < o.touches && missed < o.touches) {
         if (!waitForSilence(listener, 40000, 10000000)) {
             std::fprintf(stderr, "touch_latency: %s does not fall silent\n", name);
-            return {};
+            run.clicks.clear();
+            return run;
         }
+        probe.pump();
         sleepMicros(phase(random));
-        double ms = 0;
-        if (clickOnce(listener, clicker, ms))
-            ports.push_back(ms);
-        else
+        Click c;
+        if (clickOnce(listener, probe, clicker, c)) {
+            run.clicks.push_back(c);
+        } else {
             ++missed;
+        }
     }
-    std::printf("%-6s %zu touches, %d without a sound\n", name, ports.size(), missed);
+    sleepMicros(100000);
+    probe.pump();
+    if (o.trace)
+        for (Click& c : run.clicks)
+            explain(probe, c);
+    for (const ProbeReader::Entry& e : probe.others)
+        run.underruns += e.kind == probe::kRecover && !run.clicks.empty() && e.begin >= run.clicks[0].arrival;
+    std::vector<double> frames, intervals, mixes;
+    for (size_t i = 1; i < probe.writes.size(); ++i) {
+        frames.push_back(probe.writes[i].a);
+        intervals.push_back(double(probe.writes[i].begin - probe.writes[i - 1].begin) / 1000.0);
+        mixes.push_back(double(probe.writes[i].begin - probe.writes[i - 1].end) / 1000.0);
+    }
+    if (!frames.empty()) {
+        run.framesPerWrite = int(summarise(frames).median);
+        run.writeInterval = summarise(intervals).median;
+        run.mixTime = summarise(mixes).median;
+    }
+    std::printf("%-5s %zu touches, %d without a sound; %d frames per write, one every %.2f ms, %.3f ms "
+                "from a write's return to the next; %d underruns\n",
+                name, run.clicks.size(), missed, run.framesPerWrite, run.writeInterval, run.mixTime,
+                run.underruns);
     std::fflush(stdout);
-    return ports;
+    return run;
 }
 
-void report(const char* name, const char* what, const std::vector<double>& ms, double less, double target) {
-    std::vector<double> v;
+void report(const char* name, const char* what, const std::vector<double>& ms, double target = 0) {
+    Summary s = summarise(ms);
     int over = 0;
-    for (double d : ms) {
-        v.push_back(d - less);
-        over += d - less > target;
-    }
-    Summary s = summarise(v);
-    std::printf(
-        "%-6s %-14s min %6.2f  median %6.2f  90%% %6.2f  99%% %6.2f  max (worst) %6.2f ms; %d over %.1f ms\n",
-        name, what, s.min, s.median, s.p90, s.p99, s.max, over, target);
+    for (double d : ms)
+        over += target > 0 && d > target;
+    std::printf("%-5s %-15s min %6.2f  median %6.2f  90%% %6.2f  99%% %6.2f  max %6.2f ms", name, what, s.min,
+                s.median, s.p90, s.p99, s.max);
+    if (target > 0) std::printf("; %d over %.1f", over, target);
+    std::printf("\n");
 }
 
-int usage() {
-    std::fprintf(stderr,
-                 "usage: touch_latency --toy MUSIC_TOY --peer PEER --sound FILE [--touches N] [--x X --y Y] "
-                 "[--seed N] [--software-present]\n");
+void reportRun(const char* name, const Run& run, bool trace) {
+    std::vector<double> device, accepted, ports, bridge;
+    for (const Click& c : run.clicks) {
+        device.push_back(c.device);
+        accepted.push_back(c.accepted);
+        ports.push_back(c.ports);
+        bridge.push_back(c.ports - c.device);
+    }
+    const double period = 1000.0 * kPeriod / kRate;
+    report(name, "to the device", device, period + 1.0);
+    report(name, "write returned", accepted);
+    report(name, "to the ports", ports);
+    report(name, "device to ports", bridge);
+    if (!trace) return;
+    std::vector<double> handed, toCallback;
+    int doing[4] = {}, late = 0, explained = 0;
+    for (const Click& c : run.clicks) {
+        if (c.doing == 'w') ++doing[0];
+        if (c.doing == 'p') ++doing[1];
+        if (c.doing == 'u') ++doing[2];
+        if (c.doing == 'f') ++doing[3];
+        if (c.handed < 0) continue;
+        ++explained;
+        handed.push_back(c.handed);
+        toCallback.push_back(c.toCallback);
+        late += c.periodsLate > 0;
+    }
+    if (explained == 0) {
+        std::printf("%-5s trace: no press seen leaving SDL's queue\n", name);
+        return;
+    }
+    report(name, "press handed", handed);
+    report(name, "handed to mix", toCallback);
+    std::printf("%-5s at the click the main thread was waiting for events %d, presenting %d, uploading %d, "
+                "elsewhere in its frame %d times; the voice missed the first mix after the press %d of %d "
+                "times\n",
+                name, doing[0], doing[1], doing[2], doing[3], late, explained);
+}
+
+void writeCsv(const std::string& path, const char* name, const Run& run, bool header) {
+    FILE* f = std::fopen(path.c_str(), header ? "w" : "a");
+    if (!f) {
+        std::fprintf(stderr, "touch_latency: cannot write %s\n", path.c_str());
+        return;
+    }
+    if (header)
+        std::fprintf(f, "program,click,device_ms,write_returned_ms,ports_ms,onset_frame,press_handed_ms,"
+                        "main_thread,wait_woke_ms,periods_late,handed_to_mix_ms\n");
+    for (size_t i = 0; i < run.clicks.size(); ++i) {
+        const Click& c = run.clicks[i];
+        std::fprintf(f, "%s,%zu,%.3f,%.3f,%.3f,%d,%.3f,%c,%.3f,%d,%.3f\n", name, i, c.device, c.accepted,
+                     c.ports, c.onsetFrame, c.handed, c.doing, c.wake, c.periodsLate, c.toCallback);
+    }
+    std::fclose(f);
+}
+
+const char* const kUsage =
+    "usage: touch_latency --toy MUSIC_TOY --peer PEER --sound FILE [options]\n"
+    "  Starts an Xvfb and a JACK server (dummy driver, 48 kHz, 256 frames) of its own, runs the toy\n"
+    "  (--scene Xylo) and then the SDL_mixer peer, clicks each N times and prints, per program, the\n"
+    "  time from the click to the voice entering the audio device and reaching the JACK ports.\n"
+    "  --touches N         clicks per program (default 120)\n"
+    "  --x X --y Y         where to click, window pixels (default 476 440: the third bar)\n"
+    "  --seed N            seed of the random click phases (default 1)\n"
+    "  --software-present  both programs present without OpenGL (SDL_RENDER_DRIVER=software)\n"
+    "  --trace             also time the programs' event waits and presents (TOUCH_LATENCY_TRACE)\n"
+    "  --csv FILE          one line per click\n"
+    "  --probe LIB         the probe to preload (default: libtouch_latency_probe.so beside this program)\n";
+
+int usage(const std::string& problem) {
+    if (!problem.empty()) std::fprintf(stderr, "touch_latency: %s\n", problem.c_str());
+    std::fputs(kUsage, stderr);
     return 2;
+}
+
+bool parseNumber(const std::string& text, long low, long high, long& out) {
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end || errno || v < low || v > high) return false;
+    out = v;
+    return true;
+}
+
+std::string besideThisProgram(const char* file) {
+    char self[PATH_MAX] = {};
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return file;
+    std::string path(self, size_t(n));
+    return path.substr(0, path.rfind('/') + 1) + file;
 }
 
 } // namespace
@@ -365,30 +647,58 @@ int main(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
         if (a == "--software-present") {
             o.softwarePresent = true;
             continue;
         }
-        if (i + 1 >= argc) return usage();
+        if (a == "--trace") {
+            o.trace = true;
+            continue;
+        }
+        bool known = a == "--toy" || a == "--peer" || a == "--sound" || a == "--probe" || a == "--csv" ||
+                     a == "--touches" || a == "--x" || a == "--y" || a == "--seed";
+        if (!known) return usage("unknown argument " + a);
+        if (i + 1 >= argc) return usage(a + " needs a value");
         std::string v = argv[++i];
+        long n = 0;
         if (a == "--toy")
             o.toy = v;
         else if (a == "--peer")
             o.peer = v;
         else if (a == "--sound")
             o.sound = v;
-        else if (a == "--touches")
-            o.touches = std::max(1, std::atoi(v.c_str()));
-        else if (a == "--x")
-            o.x = std::atoi(v.c_str());
-        else if (a == "--y")
-            o.y = std::atoi(v.c_str());
-        else if (a == "--seed")
-            o.seed = unsigned(std::atoi(v.c_str()));
+        else if (a == "--probe")
+            o.probe = v;
+        else if (a == "--csv")
+            o.csv = v;
+        else if (a == "--touches" && parseNumber(v, 1, 100000, n))
+            o.touches = int(n);
+        else if (a == "--x" && parseNumber(v, 0, o.width - 1, n))
+            o.x = int(n);
+        else if (a == "--y" && parseNumber(v, 0, o.height - 1, n))
+            o.y = int(n);
+        else if (a == "--seed" && parseNumber(v, 0, INT_MAX, n))
+            o.seed = unsigned(n);
         else
-            return usage();
+            return usage("bad value for " + a + ": " + v);
     }
-    if (o.toy.empty() || o.peer.empty() || o.sound.empty()) return usage();
+    if (o.toy.empty() || o.peer.empty() || o.sound.empty())
+        return usage("--toy, --peer and --sound are needed");
+    if (o.probe.empty()) o.probe = besideThisProgram("libtouch_latency_probe.so");
+    for (const std::string* f : {&o.probe, &o.sound})
+        if (access(f->c_str(), R_OK) != 0) return usage("cannot read " + *f);
+    serverName += "_" + std::to_string(getpid());
+    const std::string logPrefix = "/tmp/touch_latency_" + std::to_string(getpid()) + "_";
+
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    for (int s : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(s, &action, nullptr);
 
     // A display of our own: the first free number from 140.
     int number = 140;
@@ -398,51 +708,62 @@ int main(int argc, char** argv) {
     std::string screen = std::to_string(o.width) + "x" + std::to_string(o.height) + "x24";
     Child xvfb, jackd;
     if (!xvfb.start({"Xvfb", display, "-screen", "0", screen, "-nolisten", "tcp"}, {},
-                    "/tmp/touch_latency_xvfb.log"))
+                    (logPrefix + "xvfb.log").c_str()))
         return 1;
-    if (!jackd.start({"jackd", "-n", kServerName, "-d", "dummy", "-r", std::to_string(kRate), "-p",
+    if (!jackd.start({"jackd", "-n", serverName, "-d", "dummy", "-r", std::to_string(kRate), "-p",
                       std::to_string(kPeriod)},
-                     {"JACK_NO_AUDIO_RESERVATION=1"}, "/tmp/touch_latency_jackd.log"))
+                     {"JACK_NO_AUDIO_RESERVATION=1"}, (logPrefix + "jackd.log").c_str()))
         return 1;
     Display* x = nullptr;
-    for (int i = 0; i < 100 && !x; ++i) {
+    for (int i = 0; i < 100 && !x && xvfb.running(); ++i) {
         sleepMicros(100000);
         x = XOpenDisplay(display.c_str());
     }
     if (!x) {
-        std::fprintf(stderr, "touch_latency: Xvfb did not start\n");
+        std::fprintf(stderr, "touch_latency: Xvfb did not start (see %sxvfb.log)\n", logPrefix.c_str());
         return 1;
     }
-    Listener listener;
-    std::string error;
-    bool open = false;
-    for (int i = 0; i < 50 && !open; ++i) {
-        sleepMicros(100000);
-        open = listener.open(error);
-    }
-    if (!open) {
-        std::fprintf(stderr, "touch_latency: %s (see /tmp/touch_latency_jackd.log)\n", error.c_str());
-        return 1;
-    }
-    std::printf("JACK dummy driver: %u Hz, %u frames per period (%.2f ms); %d touches per program\n",
+    int status = 1;
+    {
+        Listener listener;
+        std::string error;
+        bool open = false;
+        for (int i = 0; i < 50 && !open && jackd.running(); ++i) {
+            sleepMicros(100000);
+            open = listener.open(error);
+        }
+        if (!open) {
+            std::fprintf(stderr, "touch_latency: %s (see %sjackd.log)\n", error.c_str(), logPrefix.c_str());
+        } else {
+            std::printf(
+                "JACK dummy driver: %u Hz, %u frames per period (%.2f ms); %d touches per program%s%s\n",
                 listener.sampleRate(), listener.bufferSize(),
-                1000.0 * listener.bufferSize() / listener.sampleRate(), o.touches);
-    Clicker clicker(x);
-    std::mt19937 random(o.seed);
-    std::string size = std::to_string(o.width) + "x" + std::to_string(o.height);
-    std::vector<double> toy =
-        measure("toy", {o.toy, "--size", size, "--scene", "Xylo"}, display, listener, clicker, o, random);
-    std::vector<double> peer =
-        measure("peer", {o.peer, o.sound, size}, display, listener, clicker, o, random);
+                1000.0 * listener.bufferSize() / listener.sampleRate(), o.touches,
+                o.softwarePresent ? ", software present" : "", o.trace ? ", traced" : "");
+            std::fflush(stdout);
+            Clicker clicker(x);
+            std::mt19937 random(o.seed);
+            std::string size = std::to_string(o.width) + "x" + std::to_string(o.height);
+            Run toy = measure("toy", {o.toy, "--size", size, "--scene", "Xylo"}, display, listener, clicker,
+                              o, random, 0);
+            Run peer = toy.clicks.empty() ? Run{}
+                                          : measure("peer", {o.peer, o.sound, size}, display, listener,
+                                                    clicker, o, random, 1);
+            if (!toy.clicks.empty() && !peer.clicks.empty()) {
+                reportRun("toy", toy, o.trace);
+                reportRun("peer", peer, o.trace);
+                if (!o.csv.empty()) {
+                    writeCsv(o.csv, "toy", toy, true);
+                    writeCsv(o.csv, "peer", peer, false);
+                }
+                status = 0;
+            }
+        }
+    }
     XCloseDisplay(x);
-    if (toy.empty() || peer.empty()) return 1;
-    // One period and a millisecond: a click heard in the next period, at any phase.
-    const double target = 1000.0 * kPeriod / kRate + 1.0;
-    double toyFastest = *std::min_element(toy.begin(), toy.end());
-    double peerFastest = *std::min_element(peer.begin(), peer.end());
-    report("toy", "to the ports", toy, 0, toyFastest + target);
-    report("peer", "to the ports", peer, 0, peerFastest + target);
-    report("toy", "past fastest", toy, toyFastest, target);
-    report("peer", "past fastest", peer, peerFastest, target);
-    return 0;
+    jackd.stop();
+    xvfb.stop();
+    for (char* path : ringPaths)
+        if (path[0]) unlink(path);
+    return status;
 }
