@@ -20,7 +20,8 @@
 //
 //   cd build/default && bench/touch_latency/touch_latency --toy ./music-toy
 //       --peer bench/touch_latency/touch_latency_peer --sound resources/sounds_ogg/xylo3.ogg
-//       [--touches 120] [--x 476 --y 440] [--seed N] [--software-present] [--trace] [--csv FILE]
+//       [--touches 120] [--x 476 --y 440] [--seed N] [--settle MS] [--software-present] [--trace]
+//       [--csv FILE]
 // The toy opens its xylophone (--scene Xylo) at 960 x 640; the default spot is low on its third
 // bar. --software-present has both programs show their windows without OpenGL (under Xvfb SDL's
 // OpenGL is Mesa's llvmpipe, whose presents take the main thread's time).
@@ -341,6 +342,9 @@ struct Click {
                             // u uploading the frame, f elsewhere in its frame
     double wake = -1;       // when waiting: ms until that wait returned
     int periodsLate = -1;   // periods mixed after the press was handed before the one with it
+    double busy = -1;       // when not waiting: ms of the main thread's stretch between two
+                            // event waits that the click fell into
+    double present = -1;    // when presenting: ms that present took
     double toCallback = -1; // ms from the press handed to the start of the mix that held it
 };
 
@@ -371,12 +375,23 @@ void explain(const ProbeReader& probe, Click& c) {
                 c.wake = double(e.end - c.arrival) / 1000.0;
             } else if (e.kind == probe::kPresent) {
                 c.doing = 'p';
+                c.present = double(e.end - e.begin) / 1000.0;
             } else if (e.kind == probe::kUpdate && c.doing != 'p') {
                 c.doing = 'u';
             }
         }
     }
     if (c.doing == '?') c.doing = 'f';
+    if (c.doing != 'w') {
+        // Between the last wait that ended before the click and the next one that began after it.
+        int64_t from = -1, to = -1;
+        for (const ProbeReader::Entry& e : probe.others) {
+            if (e.kind != probe::kWait) continue;
+            if (e.end <= c.arrival) from = e.end;
+            if (e.begin >= c.arrival && to < 0) to = e.begin;
+        }
+        if (from >= 0 && to >= 0) c.busy = double(to - from) / 1000.0;
+    }
     if (handed < 0 || !voice || index == 0) return;
     c.handed = double(handed - c.arrival) / 1000.0;
     // SDL's audio thread mixes a period right after the last write returned, then writes it: the
@@ -434,14 +449,18 @@ struct Options {
     unsigned seed = 1;
     bool softwarePresent = false; // both programs show their window without OpenGL
     bool trace = false;
+    int settleMs = 0; // more wait before each click, after the sound has died away
 };
 
 struct Run {
     std::vector<Click> clicks;
-    int framesPerWrite = 0;   // the device's period as SDL hands it over
-    double writeInterval = 0; // ms between writes, median
-    double mixTime = 0;       // ms from a write's return to the next write, median
-    int underruns = 0;        // snd_pcm_recover calls while clicking: the device ran dry
+    int framesPerWrite = 0;       // the device's period as SDL hands it over
+    double writeInterval = 0;     // ms between writes, median
+    double mixTime = 0;           // ms from a write's return to the next write, median
+    int underruns = 0;            // snd_pcm_recover calls while clicking: the device ran dry
+    std::vector<double> spans;    // with --trace, while clicking: ms the main thread spent between
+                                  // two event waits (a frame's work, or handling what woke it)
+    std::vector<double> presents; // ms per SDL_RenderPresent
 };
 
 // o.touches clicks on one program; no clicks when it did not run or sound.
@@ -504,7 +523,7 @@ Run measure(const char* name, const std::vector<std::string>& command, const std
             return run;
         }
         probe.pump();
-        sleepMicros(phase(random));
+        sleepMicros(int64_t(o.settleMs) * 1000 + phase(random));
         Click c;
         if (clickOnce(listener, probe, clicker, c)) {
             run.clicks.push_back(c);
@@ -519,6 +538,14 @@ Run measure(const char* name, const std::vector<std::string>& command, const std
             explain(probe, c);
     for (const ProbeReader::Entry& e : probe.others)
         run.underruns += e.kind == probe::kRecover && !run.clicks.empty() && e.begin >= run.clicks[0].arrival;
+    const ProbeReader::Entry* lastWait = nullptr;
+    for (const ProbeReader::Entry& e : probe.others) {
+        if (run.clicks.empty() || e.begin < run.clicks[0].arrival) continue;
+        if (e.kind == probe::kPresent) run.presents.push_back(double(e.end - e.begin) / 1000.0);
+        if (e.kind != probe::kWait) continue;
+        if (lastWait) run.spans.push_back(double(e.begin - lastWait->end) / 1000.0);
+        lastWait = &e;
+    }
     std::vector<double> frames, intervals, mixes;
     for (size_t i = 1; i < probe.writes.size(); ++i) {
         frames.push_back(probe.writes[i].a);
@@ -581,7 +608,19 @@ void reportRun(const char* name, const Run& run, bool trace) {
         return;
     }
     report(name, "press handed", handed);
+    std::vector<double> waiting, busy;
+    for (const Click& c : run.clicks)
+        if (c.handed >= 0) (c.doing == 'w' ? waiting : busy).push_back(c.handed);
+    if (!waiting.empty()) report(name, " ..waiting", waiting);
+    if (!busy.empty()) report(name, " ..in a frame", busy);
     report(name, "handed to mix", toCallback);
+    if (!run.spans.empty()) report(name, "between waits", run.spans);
+    if (!run.presents.empty()) report(name, "presents", run.presents);
+    if (run.clicks.size() > 1) {
+        double seconds = double(run.clicks.back().arrival - run.clicks.front().arrival) / 1e6;
+        std::printf("%-5s %.1f presents a second while clicking\n", name,
+                    double(run.presents.size()) / seconds);
+    }
     std::printf("%-5s at the click the main thread was waiting for events %d, presenting %d, uploading %d, "
                 "elsewhere in its frame %d times; the voice missed the first mix after the press %d of %d "
                 "times\n",
@@ -595,12 +634,14 @@ void writeCsv(const std::string& path, const char* name, const Run& run, bool he
         return;
     }
     if (header)
-        std::fprintf(f, "program,click,device_ms,write_returned_ms,ports_ms,onset_frame,press_handed_ms,"
-                        "main_thread,wait_woke_ms,periods_late,handed_to_mix_ms\n");
+        std::fprintf(f,
+                     "program,click,device_ms,write_returned_ms,ports_ms,onset_frame,press_handed_ms,"
+                     "main_thread,wait_woke_ms,periods_late,handed_to_mix_ms,between_waits_ms,present_ms\n");
     for (size_t i = 0; i < run.clicks.size(); ++i) {
         const Click& c = run.clicks[i];
-        std::fprintf(f, "%s,%zu,%.3f,%.3f,%.3f,%d,%.3f,%c,%.3f,%d,%.3f\n", name, i, c.device, c.accepted,
-                     c.ports, c.onsetFrame, c.handed, c.doing, c.wake, c.periodsLate, c.toCallback);
+        std::fprintf(f, "%s,%zu,%.3f,%.3f,%.3f,%d,%.3f,%c,%.3f,%d,%.3f,%.3f,%.3f\n", name, i, c.device,
+                     c.accepted, c.ports, c.onsetFrame, c.handed, c.doing, c.wake, c.periodsLate,
+                     c.toCallback, c.busy, c.present);
     }
     std::fclose(f);
 }
@@ -613,6 +654,8 @@ const char* const kUsage =
     "  --touches N         clicks per program (default 120)\n"
     "  --x X --y Y         where to click, window pixels (default 476 440: the third bar)\n"
     "  --seed N            seed of the random click phases (default 1)\n"
+    "  --settle MS         wait MS more before each click, after the sound has died away (default 0:\n"
+    "                      the screen may still be animating from the last click)\n"
     "  --software-present  both programs present without OpenGL (SDL_RENDER_DRIVER=software)\n"
     "  --trace             also time the programs' event waits and presents (TOUCH_LATENCY_TRACE)\n"
     "  --csv FILE          one line per click\n"
@@ -660,7 +703,7 @@ int main(int argc, char** argv) {
             continue;
         }
         bool known = a == "--toy" || a == "--peer" || a == "--sound" || a == "--probe" || a == "--csv" ||
-                     a == "--touches" || a == "--x" || a == "--y" || a == "--seed";
+                     a == "--touches" || a == "--x" || a == "--y" || a == "--seed" || a == "--settle";
         if (!known) return usage("unknown argument " + a);
         if (i + 1 >= argc) return usage(a + " needs a value");
         std::string v = argv[++i];
@@ -683,6 +726,8 @@ int main(int argc, char** argv) {
             o.y = int(n);
         else if (a == "--seed" && parseNumber(v, 0, INT_MAX, n))
             o.seed = unsigned(n);
+        else if (a == "--settle" && parseNumber(v, 0, 60000, n))
+            o.settleMs = int(n);
         else
             return usage("bad value for " + a + ": " + v);
     }
