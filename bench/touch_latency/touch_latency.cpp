@@ -39,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <random>
@@ -97,8 +98,27 @@ void stopChildren() {
         if (path[0]) unlink(path);
 }
 
+// What a JACK server and our rings leave in /dev/shm: ours once our server has stopped, and those
+// of earlier harnesses that were killed outright (their pid is gone).
+void removeSharedFiles(bool onlyDead) {
+    DIR* dir = opendir("/dev/shm");
+    if (!dir) return;
+    const std::string own = "touch_latency_" + std::to_string(getpid()) + "_";
+    while (dirent* e = readdir(dir)) {
+        const char* at = std::strstr(e->d_name, "touch_latency_");
+        if (!at) continue;
+        int pid = std::atoi(at + std::strlen("touch_latency_"));
+        if (pid <= 0) continue;
+        bool dead = kill(pid, 0) != 0 && errno == ESRCH;
+        if (onlyDead ? dead : std::strstr(e->d_name, own.c_str()) != nullptr)
+            unlink(("/dev/shm/" + std::string(e->d_name)).c_str());
+    }
+    closedir(dir);
+}
+
 void onSignal(int) {
     stopChildren();
+    removeSharedFiles(false);
     _exit(130);
 }
 
@@ -737,6 +757,7 @@ int main(int argc, char** argv) {
     for (const std::string* f : {&o.probe, &o.sound})
         if (access(f->c_str(), R_OK) != 0) return usage("cannot read " + *f);
     serverName += "_" + std::to_string(getpid());
+    removeSharedFiles(true);
     const std::string logPrefix = "/tmp/touch_latency_" + std::to_string(getpid()) + "_";
 
     struct sigaction action {};
@@ -808,7 +829,6 @@ int main(int argc, char** argv) {
     XCloseDisplay(x);
     jackd.stop();
     xvfb.stop();
-    for (char* path : ringPaths)
-        if (path[0]) unlink(path);
+    removeSharedFiles(false);
     return status;
 }
