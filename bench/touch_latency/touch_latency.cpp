@@ -605,7 +605,7 @@ void reportRun(const char* name, const Run& run, bool trace) {
         bridge.push_back(c.ports - c.device);
     }
     const double period = 1000.0 * kPeriod / kRate;
-    report(name, "to the device", device, period + 1.0);
+    report(name, "to the device", device, std::ceil((period + 1.0) * 10) / 10); // 6.4 ms at 256 frames
     report(name, "write returned", accepted);
     report(name, "to the ports", ports);
     report(name, "device to ports", bridge);
