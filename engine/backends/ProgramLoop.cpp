@@ -271,9 +271,8 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
         if (!due.shots.empty() && drawing != &renderer) director->drawScene(renderer);
         takeShots(shown);
         if (window) {
-            // A frame that changed nothing is not shown again: the window keeps the last one. The
-            // GPU renderer draws and shows every frame.
-            if (drawing != &renderer || renderer.hasDamage() || input.exposed) {
+            // A frame that changed nothing is not shown again: the window keeps the last one.
+            if (drawing->hasDamage() || input.exposed) {
                 window->present(renderer);
                 renderer.clearDamage();
                 input.exposed = false;

@@ -59,15 +59,10 @@ public:
             error = SDL_GetError();
             return false;
         }
-        // The GPU only scales and shows the finished frame; without one SDL's own software
-        // renderer does the copy.
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer_) {
-            error = SDL_GetError();
-            return false;
-        }
-        gpu_ = chooseGpuRenderer(renderer_);
+        WindowDrawing drawing = chooseWindowDrawing(window_, error);
+        renderer_ = drawing.presenter;
+        if (!renderer_) return false;
+        gpu_ = std::move(drawing.gpu);
         // SDL's software renderer draws straight into the window's surface, which keeps its
         // pixels from one present to the next: only changed rectangles need copying there.
         SDL_RendererInfo info{};
@@ -79,7 +74,6 @@ public:
     Renderer* windowRenderer(const GLView& view) override {
         if (!gpu_) return nullptr;
         gpu_->followView(&view);
-        gpu_->setViewport(letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height);
         gpuDraws_ = true; // from now on present() shows what it drew
         return gpu_.get();
     }
@@ -108,7 +102,7 @@ public:
 
     void present(const SoftwareRenderer& frame) override {
         if (gpuDraws_) {
-            SDL_RenderPresent(renderer_);
+            presentPicture();
             return;
         }
         if (frame.width() <= 0 || frame.height() <= 0) return;
@@ -150,7 +144,10 @@ public:
         } else {
             SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
             SDL_RenderClear(renderer_);
-            presentBars(frame);
+            if (!letterbox_.fillsScreen()) {
+                bars_.update(letterbox_, frame.framebuffer(), frame.pitch(), frame.width(), frame.height());
+                drawBars();
+            }
             // 1:1 in the view's place; only the frame right after a resize, drawn at the old size,
             // is scaled.
             const SDL_Rect view{letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height};
@@ -161,10 +158,56 @@ public:
     }
 
 private:
+    // The GPU's picture in the view's place, between bars made from its edges. Nothing is drawn
+    // again here: the picture keeps what the last changed frame drew.
+    void presentPicture() {
+        SDL_GetRendererOutputSize(renderer_, &shownOutputW_, &shownOutputH_);
+        SDL_Texture* picture = gpu_->picture();
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        if (picture && !letterbox_.fillsScreen()) {
+            if (gpu_->hasDamage() || !edgesRead_) edgesRead_ = readEdges();
+            if (edgesRead_) {
+                bars_.update(letterbox_, edges_.data(), size_t(edgesWidth_) * 4, edgesWidth_, edgesHeight_);
+                drawBars();
+            }
+        }
+        if (picture) {
+            const SDL_Rect view{letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height};
+            SDL_RenderCopy(renderer_, picture, nullptr, &view);
+        }
+        SDL_RenderPresent(renderer_);
+        gpu_->clearDamage();
+    }
+
+    // The bars need only the picture's outer pixels on their two sides, not the whole picture:
+    // those are read back, the first edges' beside the far ones, as a picture kEdge * 2 deep
+    // that LetterboxBars reads as it reads the software frame.
+    bool readEdges() {
+        static constexpr int kEdge = 3; // as deep as LetterboxBars looks into the view
+        const int w = gpu_->width(), h = gpu_->height();
+        const bool sides = letterbox_.barsAtSides();
+        const int across = sides ? w : h;
+        if (w <= 0 || h <= 0) return false;
+        if (across <= 2 * kEdge) { // a sliver of a picture: all of it
+            edgesWidth_ = w;
+            edgesHeight_ = h;
+            edges_.resize(size_t(w) * size_t(h) * 4);
+            return gpu_->readPixels(0, 0, w, h, edges_.data(), w * 4);
+        }
+        edgesWidth_ = sides ? 2 * kEdge : w;
+        edgesHeight_ = sides ? h : 2 * kEdge;
+        edges_.resize(size_t(edgesWidth_) * size_t(edgesHeight_) * 4);
+        const int pitch = edgesWidth_ * 4;
+        if (sides)
+            return gpu_->readPixels(0, 0, kEdge, h, edges_.data(), pitch) &&
+                   gpu_->readPixels(w - kEdge, 0, kEdge, h, edges_.data() + kEdge * 4, pitch);
+        return gpu_->readPixels(0, 0, w, kEdge, edges_.data(), pitch) &&
+               gpu_->readPixels(0, h - kEdge, w, kEdge, edges_.data() + size_t(kEdge) * size_t(pitch), pitch);
+    }
+
     // Each bar is a one-pixel strip of colours stretched across the bar, without filtering.
-    void presentBars(const SoftwareRenderer& frame) {
-        if (letterbox_.fillsScreen()) return;
-        bars_.update(letterbox_, frame.framebuffer(), frame.pitch(), frame.width(), frame.height());
+    void drawBars() {
         const bool sides = letterbox_.barsAtSides();
         const int length = sides ? letterbox_.screenHeight : letterbox_.screenWidth;
         if (barLength_ != length || barsAtSides_ != sides) {
@@ -227,7 +270,7 @@ private:
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 letterbox_ = Letterbox::fit(e.window.data1, e.window.data2, ratio_);
-                if (gpu_) gpu_->setViewport(letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height);
+                edgesRead_ = false; // the bars may now be at the other sides
                 input.resized = true;
                 input.width = letterbox_.width;
                 input.height = letterbox_.height;
@@ -245,6 +288,12 @@ private:
             default:
                 break;
             }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            // The GPU dropped what it held: the picture is drawn again and shown.
+            if (gpu_) gpu_->forgetPicture(e.type == SDL_RENDER_DEVICE_RESET);
+            input.exposed = true;
             break;
         case SDL_FINGERDOWN: {
             // A finger that lands in a bar touches nothing, now or when it moves on.
@@ -309,6 +358,9 @@ private:
     int barLength_ = 0;
     bool barsAtSides_ = false;
     LetterboxBars bars_;
+    std::vector<uint8_t> edges_; // the GPU picture's outer pixels (readEdges)
+    int edgesWidth_ = 0, edgesHeight_ = 0;
+    bool edgesRead_ = false;
     double ratio_ = kWidestViewRatio;
     Letterbox letterbox_;
     bool keepsPicture_ = false, shownOnce_ = false;
