@@ -3,6 +3,7 @@
 #include "engine/backends/FingerIds.h"
 #include "engine/backends/LetterboxBars.h"
 #include "engine/backends/sdl/SdlRendererChoice.h"
+#include "engine/backends/sdl/SdlSurfacePresenter.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/scene/GLView.h"
 
@@ -63,11 +64,16 @@ public:
         renderer_ = drawing.presenter;
         if (!renderer_) return false;
         gpu_ = std::move(drawing.gpu);
-        // SDL's software renderer draws straight into the window's surface, which keeps its
-        // pixels from one present to the next: only changed rectangles need copying there.
+        // Where only SDL's software renderer was to show our frames, the window's own surface
+        // does it with less copying: it keeps its pixels from one present to the next, and only
+        // the changed rectangles are converted and sent.
         SDL_RendererInfo info{};
-        keepsPicture_ =
-            SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::string(info.name) == "software";
+        if (!gpu_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.name &&
+            std::string(info.name) == "software") {
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+            surface_ = std::make_unique<SdlSurfacePresenter>(window_);
+        }
         return true;
     }
 
@@ -86,7 +92,7 @@ public:
         // has grown or shrunk since the last picture went up, that picture (and its bars) must
         // go up again, even on a screen that does not change.
         int outW = 0, outH = 0;
-        SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+        drawableSize(outW, outH);
         if (outW != shownOutputW_ || outH != shownOutputH_) input.exposed = true;
     }
 
@@ -106,6 +112,18 @@ public:
             return;
         }
         if (frame.width() <= 0 || frame.height() <= 0) return;
+        if (surface_) {
+            int outW = 0, outH = 0;
+            drawableSize(outW, outH);
+            // A present without damage is an expose (or a new drawable): everything goes up.
+            surface_->present(frame, letterbox_,
+                              !shownOnce_ || frame.damage().empty() || outW != shownOutputW_ ||
+                                  outH != shownOutputH_);
+            shownOutputW_ = outW;
+            shownOutputH_ = outH;
+            shownOnce_ = true;
+            return;
+        }
         bool whole = false;
         if (!texture_ || textureWidth_ != frame.width() || textureHeight_ != frame.height()) {
             whole = true;
@@ -133,31 +151,29 @@ public:
         SDL_GetRendererOutputSize(renderer_, &outW, &outH);
         shownOutputW_ = outW;
         shownOutputH_ = outH;
-        // Without bars and at 1:1, a renderer that keeps the last picture needs only the damage.
-        bool oneToOne =
-            outW == frame.width() && outH == frame.height() && letterbox_.x == 0 && letterbox_.y == 0;
-        if (keepsPicture_ && oneToOne && !whole && !frame.damage().empty() && shownOnce_) {
-            for (const swr::PixelRect& r : frame.damage()) {
-                SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
-                SDL_RenderCopy(renderer_, texture_, &rect, &rect);
-            }
-        } else {
-            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-            SDL_RenderClear(renderer_);
-            if (!letterbox_.fillsScreen()) {
-                bars_.update(letterbox_, frame.framebuffer(), frame.pitch(), frame.width(), frame.height());
-                drawBars();
-            }
-            // 1:1 in the view's place; only the frame right after a resize, drawn at the old size,
-            // is scaled.
-            const SDL_Rect view{letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height};
-            SDL_RenderCopy(renderer_, texture_, nullptr, &view);
+        // An accelerated renderer keeps nothing between presents: the whole window each time.
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        if (!letterbox_.fillsScreen()) {
+            bars_.update(letterbox_, frame.framebuffer(), frame.pitch(), frame.width(), frame.height());
+            drawBars();
         }
+        // 1:1 in the view's place; only the frame right after a resize, drawn at the old size,
+        // is scaled.
+        const SDL_Rect view{letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height};
+        SDL_RenderCopy(renderer_, texture_, nullptr, &view);
         shownOnce_ = true;
         SDL_RenderPresent(renderer_);
     }
 
 private:
+    void drawableSize(int& w, int& h) const {
+        if (renderer_)
+            SDL_GetRendererOutputSize(renderer_, &w, &h);
+        else
+            SDL_GetWindowSizeInPixels(window_, &w, &h);
+    }
+
     // The GPU's picture in the view's place, between bars made from its edges. Nothing is drawn
     // again here: the picture keeps what the last changed frame drew.
     void presentPicture() {
@@ -352,6 +368,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     std::unique_ptr<SdlGpuRenderer> gpu_;
+    std::unique_ptr<SdlSurfacePresenter> surface_; // shows our frames where no GPU does
     bool gpuDraws_ = false;
     int textureWidth_ = 0, textureHeight_ = 0;
     SDL_Texture* barTextures_[2] = {nullptr, nullptr};
@@ -363,7 +380,7 @@ private:
     bool edgesRead_ = false;
     double ratio_ = kWidestViewRatio;
     Letterbox letterbox_;
-    bool keepsPicture_ = false, shownOnce_ = false;
+    bool shownOnce_ = false;
     int shownOutputW_ = 0, shownOutputH_ = 0; // the drawable's size when the last picture went up
     FingerIds fingers_;
     bool mouseDown_ = false;
