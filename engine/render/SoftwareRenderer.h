@@ -61,7 +61,7 @@ public:
 
     // The rectangles that changed since clearDamage(), for a window to show only those; the
     // whole framebuffer after a resize. Finishes a frame still pending.
-    bool hasDamage() const {
+    bool hasDamage() const override {
         finishFrame();
         return !damage_.empty();
     }
