@@ -151,3 +151,25 @@ extern "C" int SDL_UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, con
     probe::put(ring, probe::kUpdate, begin, probe::nowMicros(), rect ? rect->w * rect->h : -1);
     return result;
 }
+
+// The window's own surface, which the toy presents through where SDL's renderer would use a
+// software GL.
+extern "C" int SDL_UpdateWindowSurface(SDL_Window* window) {
+    using Update = int (*)(SDL_Window*);
+    static Update next = nullptr;
+    if (!tracing) return realSdl(next, "SDL_UpdateWindowSurface")(window);
+    int64_t begin = probe::nowMicros();
+    int result = realSdl(next, "SDL_UpdateWindowSurface")(window);
+    probe::put(ring, probe::kPresent, begin, probe::nowMicros());
+    return result;
+}
+
+extern "C" int SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
+    using Update = int (*)(SDL_Window*, const SDL_Rect*, int);
+    static Update next = nullptr;
+    if (!tracing) return realSdl(next, "SDL_UpdateWindowSurfaceRects")(window, rects, count);
+    int64_t begin = probe::nowMicros();
+    int result = realSdl(next, "SDL_UpdateWindowSurfaceRects")(window, rects, count);
+    probe::put(ring, probe::kPresent, begin, probe::nowMicros(), count);
+    return result;
+}

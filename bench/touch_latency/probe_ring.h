@@ -21,7 +21,7 @@ enum Kind : int32_t {
     kWrite = 1,      // snd_pcm_writei: begin/end of the call, a = frames, b = first frame above kOnset
     kWait = 2,       // SDL_WaitEventTimeout: a = timeout (ms), b = its result, c = event type
     kButtonDown = 3, // a left-button or finger press handed to the program (begin = end = then)
-    kPresent = 4,    // SDL_RenderPresent
+    kPresent = 4,    // SDL_RenderPresent, SDL_UpdateWindowSurface(Rects)
     kUpdate = 5,     // SDL_UpdateTexture
     kRecover = 6,    // snd_pcm_recover: the device ran dry (a = the error it recovers from)
 };
