@@ -1,7 +1,6 @@
 #include "engine/audio/SoundData.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace eng::audio {
 
@@ -10,10 +9,7 @@ SoundData toSixteenBit(const PcmData& pcm) {
     out.sampleRate = pcm.sampleRate;
     out.channels = pcm.channels;
     out.samples.resize(pcm.samples.size());
-    for (size_t i = 0; i < pcm.samples.size(); ++i) {
-        float v = std::isnan(pcm.samples[i]) ? 0.0f : pcm.samples[i];
-        out.samples[i] = int16_t(std::clamp(std::lround(v * 32768.0f), -32768L, 32767L));
-    }
+    std::transform(pcm.samples.begin(), pcm.samples.end(), out.samples.begin(), sixteenBitSample);
     return out;
 }
 

@@ -20,7 +20,14 @@ struct SoundData {
     double seconds() const { return sampleRate ? double(frames()) / sampleRate : 0.0; }
 };
 
-// Rounds to the nearest 16-bit value (clamped to full scale).
+// Rounds to the nearest 16-bit value, halves away from zero (clamped to full scale; NaN is 0).
+// In double, where v * 32768 +- 0.5 is exact: no call into libm per sample.
+inline int16_t sixteenBitSample(float v) {
+    double d = double(v) * 32768.0;
+    d = d >= 32767.0 ? 32767.0 : d > -32768.0 ? d : d < 0.0 ? -32768.0 : 0.0;
+    return int16_t(int(d + (d >= 0.0 ? 0.5 : -0.5)));
+}
+
 SoundData toSixteenBit(const PcmData& pcm);
 
 } // namespace eng::audio
