@@ -1,5 +1,5 @@
 #pragma once
-// Decodes a whole Ogg Vorbis file (libvorbisfile), into interleaved float samples or straight into
+// Decodes a whole Ogg Vorbis file (libogg and libvorbis), into interleaved float samples or straight into
 // the 16-bit samples the player keeps.
 #include <cstddef>
 #include <cstdint>
