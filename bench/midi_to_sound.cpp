@@ -4,12 +4,14 @@
 // The same model as touch to sound: the real scene and the real mixer on one simulated clock in
 // output frames at 48 kHz, the device taking a period of 256 frames every 256 frames, the main
 // loop running a frame every 800. The note is posted from a reader thread of its own `phase`
-// frames after a main-loop frame started, exactly as the RtMidi backend posts it; it waits in
-// the main-thread queue for the next main-loop frame, which presses the key, and the next period
-// mixes the voice. The delay is the voice's first output frame minus the note's arrival.
+// frames after a main-loop frame started, exactly as the RtMidi backend posts it. The post wakes
+// the window loop, which runs the main-thread queue between frames at once (as it hands over a
+// touch), so the key is pressed on arrival and the next period mixes the voice. The delay is the
+// voice's first output frame minus the note's arrival.
 #include "toy_rig.h"
 
 #include "engine/audio/null/NullAudioDevice.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/midi/MidiNotes.h"
 #include "instruments/MTouch.h"
 #include "navigation/MidiFingers.h"
@@ -52,6 +54,7 @@ void BM_MidiToSound(benchmark::State& state) {
         int64_t arrival = clock.nextLoop() + kFramesPerLoop * (1 + notes % 3) + phase;
         clock.runTo(arrival);
         postFromReaderThread(note, true);
+        MainThreadQueue::instance().runPending(); // the woken loop, between frames
         const int finger = MidiFingers::fingerId(0, note);
         int64_t first = -1;
         for (int64_t t = arrival; first < 0 && t < arrival + 4 * kFramesPerLoop; t += 16) {

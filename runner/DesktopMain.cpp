@@ -3,6 +3,7 @@
 #include "runner/DesktopMain.h"
 
 #include "engine/backends/ProgramLoop.h"
+#include "engine/backends/sdl/SdlLoopWake.h"
 #include "engine/backends/sdl/SdlWindow.h"
 #include "runner/ResourceLocation.h"
 
@@ -24,6 +25,7 @@ int runDesktopProgram(int argc, char** argv) {
     eng::ProgramSetup setup;
     setup.defaultResourceDir = defaultResourceDir();
     setup.openWindow = &eng::openSdlWindow;
+    setup.wakeWindow = &eng::wakeSdlLoop;
 #ifdef MT_HAVE_SOUND_CARD
     setup.openAudioDevice = [] {
         std::string error;

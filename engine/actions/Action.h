@@ -18,6 +18,9 @@ public:
     virtual void startWithTarget(Node* target) { target_ = target; }
     virtual void stop() { target_ = nullptr; }
     virtual bool isDone() const { return true; }
+    // True while stepping it would change nothing until something else acts on it (a timeline
+    // that is not playing): frames need not run for it.
+    virtual bool isIdle() const { return false; }
     // dt since the last step; called by the action manager once per frame.
     virtual void step(float dt) {}
     // t in 0..1 for finite actions.

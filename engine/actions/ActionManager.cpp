@@ -112,6 +112,14 @@ void ActionManager::update(float dt) {
     });
 }
 
+bool ActionManager::hasRunningActions() const {
+    for (const auto& [target, e] : targets_)
+        if (!e.paused &&
+            std::any_of(e.actions.begin(), e.actions.end(), [](const Action* a) { return !a->isIdle(); }))
+            return true;
+    return false;
+}
+
 void ActionManager::reset() {
     for (auto& [t, e] : targets_)
         for (Action* a : e.actions)

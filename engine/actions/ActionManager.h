@@ -25,6 +25,8 @@ public:
 
     void update(float dt);
     void reset();
+    // Any action of a target that is not paused, and not idle: frames are needed to run it.
+    bool hasRunningActions() const;
 
 private:
     struct Entry {

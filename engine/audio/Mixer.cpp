@@ -84,7 +84,7 @@ void Mixer::render(float* out, int frames) {
         }
         ++k;
     }
-    softLimit(out, frames * 2);
+    if (activeCount_ > 0) softLimit(out, frames * 2); // silence needs no limiting
     framesRendered_.store(blockStart + frames, std::memory_order_release);
 }
 

@@ -56,6 +56,11 @@ public:
     // the window flags are the caller's.
     void deliver(TouchInput& input, EventDispatcher& dispatcher);
     void clear();
+    // Nothing waits to be delivered or handled.
+    bool empty() const {
+        return touches.empty() && keys.empty() && !quit && !toBackground && !toForeground && !resized &&
+               !exposed;
+    }
 };
 
 } // namespace eng

@@ -1,6 +1,7 @@
 #include "engine/backends/ProgramLoop.h"
 
 #include "engine/backends/LetterboxBars.h"
+#include "engine/base/MainThreadQueue.h"
 #include "engine/base/Random.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
@@ -38,6 +39,7 @@ namespace {
 constexpr double kHeadlessStep = 1.0 / 60.0;
 constexpr int kAudioFramesPerHeadlessFrame = 800; // 48 kHz / 60
 constexpr float kLongestFrame = 0.25f;            // a stalled window does not jump the toy ahead
+constexpr double kLongestRest = 1.0;              // seconds a still window sleeps at most
 
 int fail(int code, const std::string& message) {
     std::fprintf(stderr, "music-toy: %s\n", message.c_str());
@@ -77,8 +79,29 @@ void waitForNextFrame(DesktopWindow& window, const GLView& view, FrameInput& inp
         if (!window.wait(view, input, ms)) continue;
         if (input.quit || input.resized || input.toBackground || input.toForeground) return;
         input.deliver(TouchInput::instance(), EventDispatcher::instance());
+        // A MIDI note or a finished download need not wait for the next frame either.
+        MainThreadQueue::instance().runPending();
         if (Director::getInstance()->isEnding()) return;
     }
+}
+
+// Nothing moves and nothing is due: rather than run frames that would change nothing, the loop
+// sleeps on the window's events until the first timer is due (a second at most, so a change
+// nobody announced still shows). Whatever arrives ends the rest: input, a queued function (the
+// queue wakes the window), a window change. Returns how long it slept.
+template <class Clock>
+double restUntilSomethingHappens(DesktopWindow& window, const GLView& view, FrameInput& input,
+                                 double seconds) {
+    const auto start = Clock::now();
+    const auto until = start + std::chrono::duration_cast<typename Clock::duration>(
+                                   std::chrono::duration<double>(std::min(seconds, kLongestRest)));
+    for (;;) {
+        auto left = until - Clock::now();
+        if (left <= Clock::duration::zero()) break;
+        int ms = int(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+        if (window.wait(view, input, ms)) break;
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 } // namespace
@@ -154,7 +177,12 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
             return fail(1, "cannot open the window: " + message);
         }
         if (setup.openAudioDevice) setup.openAudioDevice();
+        MainThreadQueue::instance().setWaker(setup.wakeWindow);
     }
+    // Declared after the window, so the waker is gone before the window is, however the run ends.
+    struct WakerRemoval {
+        ~WakerRemoval() { MainThreadQueue::instance().setWaker(nullptr); }
+    } wakerRemoval;
     if (!options.audioOutPath.empty()) {
 #ifdef MT_HAVE_AUDIO
         if (!AudioEngine::startRecording(options.audioOutPath, &message)) {
@@ -270,6 +298,7 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
 
         if (!due.shots.empty() && drawing != &renderer) director->drawScene(renderer);
         takeShots(shown);
+        bool presented = false;
         if (window) {
             // A frame that changed nothing is not shown again: the window keeps the last one. The
             // GPU renderer draws and shows every frame.
@@ -277,19 +306,32 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
                 window->present(renderer);
                 renderer.clearDamage();
                 input.exposed = false;
+                presented = true;
             }
         }
         if (paced) {
             // Paced at the director's interval; a late frame starts the next one at once.
-            auto interval = std::chrono::duration_cast<Clock::duration>(
-                std::chrono::duration<double>(std::max(director->getAnimationInterval(), 0.001f)));
+            const double seconds = std::max(director->getAnimationInterval(), 0.001f);
+            auto interval =
+                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
             deadline += interval;
             Clock::time_point now = Clock::now();
             if (deadline < now - interval) deadline = now;
-            if (window)
+            // A script's events come on frames, so a scripted window never rests.
+            const double idle = window && !player && !presented && input.empty()
+                                    ? director->secondsUntilNextFrameNeeded()
+                                    : 0.0;
+            if (idle > seconds) {
+                director->passTimeWithoutFrames(
+                    restUntilSomethingHappens<Clock>(*window, *view, input, idle - seconds));
+                // The time slept went to the timers; the next frame starts now, with a frame's step.
+                deadline = Clock::now();
+                last = deadline - interval;
+            } else if (window) {
                 waitForNextFrame<Clock>(*window, *view, input, deadline);
-            else
+            } else {
                 std::this_thread::sleep_until(deadline);
+            }
         }
         if (!window) {
 #ifdef MT_HAVE_AUDIO

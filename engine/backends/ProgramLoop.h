@@ -14,6 +14,7 @@ struct ProgramSetup {
     WindowFactory openWindow;              // null: only headless runs are possible
     std::function<void()> openAudioDevice; // windowed runs: move the sound to the sound card
     MidiInputFactory openMidiInput;        // windowed runs, and headless ones with --midi
+    void (*wakeWindow)() = nullptr;        // thread-safe: ends the window's wait for events
 };
 
 // 0 on a normal end (or --help), 1 when something failed at run time (the launch, the window,

@@ -8,8 +8,17 @@ MainThreadQueue& MainThreadQueue::instance() {
 }
 
 void MainThreadQueue::post(std::function<void()> fn) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    pending_.push_back(std::move(fn));
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pending_.push_back(std::move(fn));
+    }
+    std::lock_guard<std::mutex> lock(wakerMutex_);
+    if (waker_) waker_();
+}
+
+void MainThreadQueue::setWaker(Waker waker) {
+    std::lock_guard<std::mutex> lock(wakerMutex_);
+    waker_ = waker;
 }
 
 void MainThreadQueue::runPending() {

@@ -17,10 +17,17 @@ public:
     void runPending();
     size_t pendingCount() const;
     void clear();
+    // Called after every post, on the posting thread: a loop that sleeps between frames (a
+    // window waiting on its events) is woken so the function runs at once. Once setWaker(null)
+    // has returned, no call of the old waker is running or will start.
+    using Waker = void (*)();
+    void setWaker(Waker waker);
 
 private:
     mutable std::mutex mutex_;
     std::vector<std::function<void()>> pending_;
+    std::mutex wakerMutex_;
+    Waker waker_ = nullptr;
 };
 
 } // namespace eng

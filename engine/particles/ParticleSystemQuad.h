@@ -64,6 +64,10 @@ public:
 
     void onEnter() override;
     void update(float dt) override;
+    // No particle to move and none to emit: stopped, or emitting nothing with no end to count to.
+    bool updateIsIdle() const override {
+        return particles_.empty() && (!active_ || (emissionRate_ <= 0 && duration_ < 0));
+    }
     void visit(Renderer& renderer, const AffineTransform& parentToWorld, float parentOpacity) override;
 
 private:

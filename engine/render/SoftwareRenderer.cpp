@@ -3,6 +3,7 @@
 #include "engine/base/UsableCpus.h"
 #include "engine/render/SoftwareRendererShapes.h"
 #include "engine/render/SoftwareRendererSpans.h"
+#include "engine/render/SoftwareRendererUnderlay.h"
 #include "engine/render/SoftwareRendererVisibleBoxes.h"
 #include "engine/render/SoftwareRendererWorkers.h"
 #include "engine/render/Texture2D.h"
@@ -101,6 +102,11 @@ struct SoftwareRenderer::Pending {
     uint32_t shownClear = 0;
     std::vector<PixelRect> redraw;
     bool wholeFrame = true;
+    // The pixels of the frame's first quads, kept for redraws; per redraw rectangle, whether they
+    // are copied back there (else drawn, then kept).
+    swr::Underlay underlay;
+    size_t underlayQuads = 0;
+    std::vector<uint8_t> restore;
 };
 
 SoftwareRenderer::SoftwareRenderer() : pending_(std::make_unique<Pending>()) {}
@@ -121,6 +127,7 @@ void SoftwareRenderer::resize(int width, int height) {
         height_ = height;
         pixels_.assign(size_t(width) * size_t(height), 0);
         pending_->shownValid = false;
+        pending_->underlay.forget();
         damage_.assign(1, PixelRect{0, 0, width, height});
     }
     clear(clearColor_);
@@ -161,6 +168,7 @@ int SoftwareRenderer::threadCount() const {
 void SoftwareRenderer::setDamageTracking(bool on) {
     trackDamage_ = on;
     pending_->shownValid = false;
+    pending_->underlay.forget();
 }
 
 Color4B SoftwareRenderer::pixelAt(int x, int y) const {
@@ -202,10 +210,12 @@ void SoftwareRenderer::finishFrame() const {
         const_cast<SoftwareRenderer*>(this)->dropPending();
         return;
     }
-    // A small redraw is quicker on this thread than the wake-up of the others.
+    // A small redraw is quicker on this thread than the wake-up of the others. Copying kept
+    // pixels back costs a fraction of drawing them.
     int64_t redrawn = 0;
-    for (const PixelRect& r : p.redraw)
-        redrawn += r.area();
+    for (size_t i = 0; i < p.redraw.size(); ++i)
+        redrawn += !p.wholeFrame && p.underlayQuads > 0 && p.restore[i] ? p.redraw[i].area() / 8
+                                                                        : p.redraw[i].area();
     bool onCaller = !p.wholeFrame && redrawn * 8 < int64_t(width_) * height_;
     if (!onCaller && !p.workers) p.workers = std::make_unique<swr::Workers>(threadCount());
     auto forEach = [&](int count, auto& fn) {
@@ -246,6 +256,9 @@ void SoftwareRenderer::finishFrame() const {
     binShapes(slots, bands, bandRows);
     auto band = [&](int b) { drawBand(b, bandRows); };
     forEach(bands, band);
+    if (!p.wholeFrame && p.underlayQuads > 0)
+        for (size_t i = 0; i < p.redraw.size(); ++i)
+            if (!p.restore[i]) p.underlay.keep(p.redraw[i]);
 
     // This picture is what the next frame is compared with, if it is a whole one.
     std::swap(p.frame, p.shown);
@@ -278,8 +291,9 @@ bool SoftwareRenderer::findDamage(bool& whole) const {
         d.box = quadBox(d.quad, d.view, width_, height_);
         d.box = visibleBox(d, p.batches[p.quadBatch[i]].texture, p.visible, memo, width_, height_);
     }
+    size_t unchanged = 0;
     if (comparable) {
-        p.redraw = damageBetween(p.shown, p.frame);
+        p.redraw = damageBetween(p.shown, p.frame, &unchanged);
         if (p.redraw.empty()) return false;
         int64_t area = 0;
         for (const PixelRect& r : p.redraw)
@@ -287,7 +301,22 @@ bool SoftwareRenderer::findDamage(bool& whole) const {
         // Past half the picture, one pass over everything costs less than many clipped ones.
         whole = area * 2 > int64_t(width_) * height_;
     }
-    if (whole) p.redraw.assign(1, PixelRect{0, 0, width_, height_});
+    p.underlayQuads = 0;
+    if (whole) {
+        p.redraw.assign(1, PixelRect{0, 0, width_, height_});
+        p.underlay.forget();
+    } else {
+        p.underlayQuads = p.underlay.begin(unchanged, width_, height_);
+        if (p.underlayQuads > 0) {
+            // Whole tiles, so that each redraw leaves tiles it can copy back next time.
+            for (PixelRect& r : p.redraw)
+                r = p.underlay.aligned(r);
+            makeDisjoint(p.redraw);
+        }
+        p.restore.resize(p.redraw.size());
+        for (size_t i = 0; i < p.redraw.size(); ++i)
+            p.restore[i] = p.underlay.holds(p.redraw[i]);
+    }
     addDamage(p.redraw);
     return true;
 }
@@ -379,20 +408,41 @@ void SoftwareRenderer::drawBand(int band, int bandRows) const {
     const Shape* shapes = p.shapes.data();
     if (!p.wholeFrame) {
         // Only the damaged rectangles, each cleared and drawn again clipped to itself; they do not
-        // overlap, so no pixel is blended twice.
-        for (const PixelRect& r : p.redraw) {
-            int y0 = std::max(r.y0, r0), y1 = std::min(r.y1, r1);
-            if (y0 >= y1) continue;
-            if (p.clear)
-                for (int y = y0; y < y1; ++y)
-                    fillPixels(pixels + size_t(y) * size_t(width_) + size_t(r.x0), size_t(r.x1 - r.x0),
-                               p.clearValue);
-            for (uint32_t k = p.bandStart[size_t(band)], end = p.bandStart[size_t(band) + 1]; k < end; ++k) {
+        // overlap, so no pixel is blended twice. Below the first changed quads, the kept pixels
+        // are copied back where they are valid, and kept where they are not yet.
+        uint32_t* kept = pending_->underlay.pixels();
+        const uint32_t split = uint32_t(p.underlayQuads * 2); // shape slots of the kept quads
+        const uint32_t first = p.bandStart[size_t(band)], end = p.bandStart[size_t(band) + 1];
+        auto drawShapes = [&](const PixelRect& r, int y0, int y1, bool below) {
+            for (uint32_t k = first; k < end; ++k) {
                 uint32_t i = p.bandShapes[k];
+                if ((i < split) != below) continue;
                 if (!p.frame[i / 2].box.overlaps(r)) continue;
                 swr::drawRows(shapes[i], std::max(rows[i].begin, y0), std::min(rows[i].end, y1), pixels,
                               width_, r.x0, r.x1);
             }
+        };
+        auto copyRows = [&](const PixelRect& r, int y0, int y1, const uint32_t* from, uint32_t* to) {
+            for (int y = y0; y < y1; ++y) {
+                size_t at = size_t(y) * size_t(width_) + size_t(r.x0);
+                std::memcpy(to + at, from + at, size_t(r.x1 - r.x0) * sizeof(uint32_t));
+            }
+        };
+        for (size_t ri = 0; ri < p.redraw.size(); ++ri) {
+            const PixelRect& r = p.redraw[ri];
+            int y0 = std::max(r.y0, r0), y1 = std::min(r.y1, r1);
+            if (y0 >= y1) continue;
+            if (split > 0 && p.restore[ri]) {
+                copyRows(r, y0, y1, kept, pixels);
+            } else {
+                if (p.clear)
+                    for (int y = y0; y < y1; ++y)
+                        fillPixels(pixels + size_t(y) * size_t(width_) + size_t(r.x0), size_t(r.x1 - r.x0),
+                                   p.clearValue);
+                drawShapes(r, y0, y1, true);
+                if (split > 0) copyRows(r, y0, y1, pixels, kept);
+            }
+            drawShapes(r, y0, y1, false);
         }
         return;
     }

@@ -32,12 +32,13 @@ PixelRect quadBox(const Quad& q, const AffineTransform& view, int width, int hei
             clampTo(std::ceil(y1), height)};
 }
 
-std::vector<PixelRect> damageBetween(const std::vector<DrawnQuad>& before,
-                                     const std::vector<DrawnQuad>& now) {
+std::vector<PixelRect> damageBetween(const std::vector<DrawnQuad>& before, const std::vector<DrawnQuad>& now,
+                                     size_t* unchanged) {
     size_t n = now.size(), m = before.size();
     size_t prefix = 0;
     while (prefix < n && prefix < m && now[prefix].sameDrawing(before[prefix]))
         ++prefix;
+    if (unchanged) *unchanged = prefix;
     size_t suffix = 0;
     while (suffix < n - prefix && suffix < m - prefix &&
            now[n - 1 - suffix].sameDrawing(before[m - 1 - suffix]))

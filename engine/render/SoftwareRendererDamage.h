@@ -35,8 +35,10 @@ struct DrawnQuad {
 PixelRect quadBox(const Quad& q, const AffineTransform& view, int width, int height);
 
 // The boxes where frame `now` may differ from frame `before` (same size and clear colour),
-// disjoint; empty when both drew the same.
-std::vector<PixelRect> damageBetween(const std::vector<DrawnQuad>& before, const std::vector<DrawnQuad>& now);
+// disjoint; empty when both drew the same. `unchanged`, if given, receives how many quads at the
+// start of both lists are the same.
+std::vector<PixelRect> damageBetween(const std::vector<DrawnQuad>& before, const std::vector<DrawnQuad>& now,
+                                     size_t* unchanged = nullptr);
 
 // Merges overlapping rectangles until none overlap (a pixel must be redrawn exactly once); past
 // maxRects the lot becomes one bounding box.

@@ -163,6 +163,24 @@ MT_AVX2_INLINE void windowPairs(__m256i x0, int base, const int* row0, const int
     f.p11 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(r1next), at);
 }
 
+// A sprite not turned and shrunk at most by half (a common case: art drawn a little smaller than
+// it was painted): the eight pairs of a row lie among seventeen neighbouring texels, so four
+// loads, permutes and a blend per row replace the gathers.
+MT_AVX2_INLINE void window16Pairs(__m256i x0, int base, const int* row0, const int* row1, Footprints& f) {
+    __m256i at = _mm256_sub_epi32(x0, _mm256_set1_epi32(base));
+    __m256i high = _mm256_cmpgt_epi32(at, _mm256_set1_epi32(7)); // lanes reading texels 8..16
+    auto pick = [&](const int* from) __attribute__((target("avx2"), always_inline)) {
+        __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+        __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 8));
+        return _mm256_blendv_epi8(_mm256_permutevar8x32_epi32(lo, at), _mm256_permutevar8x32_epi32(hi, at),
+                                  high);
+    };
+    f.p00 = pick(row0 + base);
+    f.p01 = pick(row0 + base + 1);
+    f.p10 = pick(row1 + base);
+    f.p11 = pick(row1 + base + 1);
+}
+
 // Premultiplied, tinted bilinear samples of eight pixels, as 16-bit channels (pixels 0, 1, 4, 5
 // in lo, 2, 3, 6, 7 in hi, as unpacklo / unpackhi leave them). False when all 32 texels are
 // transparent.
@@ -220,8 +238,9 @@ template <SpanKind K, bool Flat> MT_AVX2 int runPairs(SpanSetup& s) {
     const __m256i dv8 = _mm256_set1_epi32(int32_t(uint32_t(s.dv) * 8u));
     // Only a full tint alpha can leave whole groups opaque: those are stored without blending.
     const bool mayBeOpaque = s.ta == 255;
-    // Within a row, left to right, at most one texel per pixel: the window loads can serve.
+    // Within a row, left to right, at most one (two) texels per pixel: the window loads can serve.
     const bool window = Flat && s.du >= 0 && s.du <= 65536;
+    const bool window16 = Flat && s.du > 65536 && s.du <= 131072;
     const int* texels = reinterpret_cast<const int*>(s.texels);
     const int* row0 = texels;
     const int* row1 = texels;
@@ -243,6 +262,8 @@ template <SpanKind K, bool Flat> MT_AVX2 int runPairs(SpanSetup& s) {
         int base = _mm256_cvtsi256_si32(x0);
         if (window && base + 9 <= s.texWidth)
             windowPairs(x0, base, row0, row1, f);
+        else if (window16 && base + 17 <= s.texWidth)
+            window16Pairs(x0, base, row0, row1, f);
         else
             gatherPairs(c, x0, rowIndex, f);
         __m256i srcLo, srcHi;

@@ -92,6 +92,17 @@ void Director::mainLoop(float dt) {
     if (switched) TextureCache::instance().removeUnusedTextures();
 }
 
+double Director::secondsUntilNextFrameNeeded() const {
+    if (next_ || ending_ || MainThreadQueue::instance().pendingCount() > 0) return 0;
+    return Scheduler::instance().secondsUntilWork();
+}
+
+void Director::passTimeWithoutFrames(double seconds) {
+    if (!(seconds > 0)) return;
+    time_ += seconds;
+    Scheduler::instance().advanceWithoutFrames(seconds);
+}
+
 void Director::drawScene(Renderer& renderer) {
     renderer.beginFrame();
     if (running_) running_->visit(renderer, AffineTransform::identity(), 1.0f);

@@ -38,6 +38,12 @@ public:
 
     // One frame of dt seconds. Real runs pass wall time; tests and headless runs 1/60.
     void mainLoop(float dt);
+    // How long a loop may go without frames and miss nothing: 0 while a scene change, a queued
+    // function, an action or an update is waiting, else the time to the first timer due
+    // (infinity with none). Input is the caller's to watch.
+    double secondsUntilNextFrameNeeded() const;
+    // Time that passed without frames: the clock and the timers move on by it.
+    void passTimeWithoutFrames(double seconds);
     // Draws the running scene into a renderer (screenshots use their own renderer).
     void drawScene(Renderer& renderer);
     uint64_t getTotalFrames() const { return frames_; }

@@ -121,6 +121,9 @@ public:
     void unscheduleUpdate();
     bool isUpdateScheduled() const;
     virtual void update(float dt) {}
+    // True while update() would change nothing until something else acts on the node (a spent
+    // particle system): a window loop may then sleep instead of running frames for it.
+    virtual bool updateIsIdle() const { return false; }
 
     // --- actions
     Action* runAction(Action* action);

@@ -4,6 +4,7 @@
 #include "engine/scene/Node.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace eng {
 
@@ -106,6 +107,25 @@ void Scheduler::update(float dt) {
     std::erase_if(updates_, [](const UpdateEntry& e) { return e.removed; });
     std::erase_if(timers_, [](const Timer& t) { return t.removed; });
     ActionManager::instance().update(dt);
+}
+
+double Scheduler::secondsUntilWork() const {
+    for (const auto& e : updates_)
+        if (!e.removed && !e.paused && !e.target->updateIsIdle()) return 0;
+    if (ActionManager::instance().hasRunningActions()) return 0;
+    double soonest = std::numeric_limits<double>::infinity();
+    for (const auto& t : timers_) {
+        if (t.removed || t.paused) continue;
+        soonest = std::min(soonest, std::max(0.0, double(t.interval) - double(t.elapsed)));
+    }
+    return soonest;
+}
+
+void Scheduler::advanceWithoutFrames(double seconds) {
+    if (!(seconds > 0)) return;
+    for (auto& t : timers_)
+        if (!t.removed && !t.paused)
+            t.elapsed = float(std::min(double(t.elapsed) + seconds, double(t.interval)));
 }
 
 void Scheduler::reset() {

@@ -33,6 +33,13 @@ public:
 
     // Runs one frame: node updates in scheduling order, then timers, then actions.
     void update(float dt);
+    // How long frames could stop without anything being late: 0 while a node update, a timer of
+    // every frame or an action has work each frame, else the time to the first timer due
+    // (infinity with none). Paused targets do not count.
+    double secondsUntilWork() const;
+    // Time that passed without frames: timers count it (one that fell due fires on the next
+    // update, once), nothing runs.
+    void advanceWithoutFrames(double seconds);
     void reset();
 
 private:

@@ -55,6 +55,7 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     bool isDone() const override { return false; }
+    bool isIdle() const override { return !playing_; }
     void step(float dt) override;
 
 private:

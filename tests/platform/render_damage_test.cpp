@@ -132,6 +132,32 @@ TEST_F(RenderDamageTest, RandomChangesFromFrameToFrameMatchAWholeRedraw) {
     }
 }
 
+// The home screen's case: one quad near the end of the list pulses over a still picture, so the
+// redraws copy back what the quads below it drew; now and then something below changes too.
+TEST_F(RenderDamageTest, AQuadPulsingOverAStillPictureMatchesAWholeRedraw) {
+    std::mt19937 rng(11);
+    std::vector<Item> items;
+    for (int i = 0; i < 30; ++i)
+        items.push_back(randomItem(rng));
+    const size_t pulsing = items.size() - 2;
+    const Item start = items[pulsing];
+    for (int frame = 0; frame < 300; ++frame) {
+        float scale = 1.0f + 0.3f * std::sin(float(frame) * 0.2f);
+        Item& it = items[pulsing];
+        Vec2 centre = (start.quad.bl.pos + start.quad.tr.pos) * 0.5f;
+        for (auto [to, from] : {std::pair{&it.quad.bl, &start.quad.bl},
+                                {&it.quad.br, &start.quad.br},
+                                {&it.quad.tl, &start.quad.tl},
+                                {&it.quad.tr, &start.quad.tr}})
+            to->pos = centre + (from->pos - centre) * scale;
+        if (frame % 50 == 49)
+            items[std::uniform_int_distribution<size_t>(0, pulsing - 1)(rng)].quad.bl.color.a ^= 0x33;
+        if (frame % 70 == 69) std::swap(items[3], items[4]);
+        draw(items);
+        ASSERT_TRUE(same()) << "frame " << frame;
+    }
+}
+
 TEST_F(RenderDamageTest, ARepeatedFrameDrawsNothingAndAChangedTextureRedraws) {
     std::mt19937 rng(3);
     std::vector<Item> items;

@@ -198,6 +198,18 @@ TEST(Raster, WideAndPortableLoopsDrawTheSamePixels) {
         q.tr = {at(w / 2, h / 2), {1.1f, -0.1f}, tint};
         quads.push_back(q);
     }
+    // Not turned and up to twice the texels per pixel across: the rows' loads instead of gathers.
+    std::uniform_real_distribution<float> shrunk(37 / 2.0f, 37 / 1.05f);
+    for (int i = 0; i < 100; ++i) {
+        float x = pos(rng), y = pos(rng), w = shrunk(rng), h = size(rng);
+        Color4B tint = i % 2 ? Color4B::WHITE : Color4B{255, 255, 255, uint8_t(rng() % 256)};
+        Quad q;
+        q.bl = {Vec2(x, y), {0, 1}, tint};
+        q.br = {Vec2(x + w, y), {1, 1}, tint};
+        q.tl = {Vec2(x, y + h), {0, 0}, tint};
+        q.tr = {Vec2(x + w, y + h), {1, 0}, tint};
+        quads.push_back(q);
+    }
     auto draw = [&](bool wide) {
         swr::setWideSpansEnabled(wide);
         SoftwareRenderer r(200, 160);
