@@ -140,6 +140,13 @@ bool decodeVorbis(const std::string& path, Begin begin, Write write, std::string
     return true;
 }
 
+void convertRun(const float* in, size_t n, float* out) {
+    std::copy(in, in + n, out);
+}
+void convertRun(const float* in, size_t n, int16_t* out) {
+    sixteenBitSamples(in, n, out);
+}
+
 // Appends frames of planar samples to interleaved ones, each value through convert.
 template <typename Sample, typename Convert>
 void appendInterleaved(std::vector<Sample>& out, float** planes, size_t frames, int channelCount,
@@ -148,7 +155,7 @@ void appendInterleaved(std::vector<Sample>& out, float** planes, size_t frames, 
     out.resize(at + frames * channels);
     Sample* dst = out.data() + at;
     if (channels == 1) {
-        std::transform(planes[0], planes[0] + frames, dst, convert);
+        convertRun(planes[0], frames, dst);
         return;
     }
     for (size_t i = 0; i < frames; ++i)

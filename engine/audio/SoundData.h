@@ -4,6 +4,7 @@
 // rounding), so nothing audible is lost.
 #include "engine/audio/OggDecoder.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -21,12 +22,19 @@ struct SoundData {
 };
 
 // Rounds to the nearest 16-bit value, halves away from zero (clamped to full scale; NaN is 0).
-// In double, where v * 32768 +- 0.5 is exact: no call into libm per sample.
+// Without branches or a libm call (decoded audio changes sign all the time, and a branch on it was
+// most of this); v * 32768 and its distance from its truncation are exact in float.
 inline int16_t sixteenBitSample(float v) {
-    double d = double(v) * 32768.0;
-    d = d >= 32767.0 ? 32767.0 : d > -32768.0 ? d : d < 0.0 ? -32768.0 : 0.0;
-    return int16_t(int(d + (d >= 0.0 ? 0.5 : -0.5)));
+    float x = v * 32768.0f;
+    x = x == x ? x : 0.0f;
+    x = std::min(std::max(x, -32768.0f), 32767.0f);
+    const int t = int(x);
+    const float f = x - float(t);
+    return int16_t(t + int(f >= 0.5f) - int(f <= -0.5f));
 }
+
+// The same for n values, four at a time.
+void sixteenBitSamples(const float* in, size_t n, int16_t* out);
 
 SoundData toSixteenBit(const PcmData& pcm);
 

@@ -136,3 +136,30 @@ TEST_F(OggDecoderTest, RefusesWhatItCannotDecodeWithAReason) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SixteenBitSamples, RoundHalvesAwayFromZeroClampToFullScaleAndSilenceNaN) {
+    const float step = 1.0f / 32768;
+    const struct {
+        float in;
+        int16_t out;
+    } cases[] = {{0.0f, 0},           {-0.0f, 0},         {0.5f * step, 1},  {-0.5f * step, -1},
+                 {0.49f * step, 0},   {-0.49f * step, 0}, {2.5f * step, 3},  {-2.5f * step, -3},
+                 {1.0f, 32767},       {-1.0f, -32768},    {0.99998f, 32767}, {1e30f, 32767},
+                 {-INFINITY, -32768}, {INFINITY, 32767},  {NAN, 0},          {0.25f, 8192},
+                 {-0.25f, -8192}};
+    std::vector<float> in;
+    std::vector<int16_t> want;
+    for (const auto& c : cases) {
+        EXPECT_EQ(eng::audio::sixteenBitSample(c.in), c.out) << c.in;
+        in.push_back(c.in);
+        want.push_back(c.out);
+    }
+    // Four at a time, then the rest one by one: the same values either way.
+    std::vector<int16_t> got(in.size());
+    eng::audio::sixteenBitSamples(in.data(), in.size(), got.data());
+    EXPECT_EQ(got, want);
+}
+
+} // namespace
