@@ -207,13 +207,35 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
 
     int exitCode = 0;
     FrameInput input;
+    using Clock = std::chrono::steady_clock;
+    // A window's frame is drawn after the toy's update and scene walk, by the loop, which looks
+    // for input between the pieces it draws: a touch that comes while the frame is rasterised is
+    // handed over then (the toy's own frame is over), not after the frame and its present.
+    Clock::time_point lastLook{};
+    bool looking = false; // only while the loop itself draws the frame, never inside a present
+    auto drawLookingForInput = [&] {
+        looking = true;
+        renderer.finish();
+        looking = false;
+    };
+    if (window && drawing == &renderer) {
+        renderer.setFinishAtEndFrame(false);
+        renderer.setBetweenPieces([&] {
+            const Clock::time_point now = Clock::now();
+            if (!looking) return;
+            if (now - lastLook < std::chrono::microseconds(500)) return;
+            lastLook = now;
+            window->poll(*view, input);
+            input.deliver(TouchInput::instance(), EventDispatcher::instance());
+            MainThreadQueue::instance().runPending();
+        });
+    }
     ScriptPlayer::Due due;
     int64_t frame = 0;
     int framesAfterScript = 0;
     bool inBackground = false;
     double scriptClock = 0;
     double audioDue = 0; // headless MIDI runs: output frames owed to the wall clock
-    using Clock = std::chrono::steady_clock;
     auto takeShots = [&](const Letterbox& shown) {
         for (const ScriptEvent* shot : due.shots) {
             std::filesystem::path path = std::filesystem::path(options.screenshotDir) / (shot->name + ".png");
@@ -230,6 +252,7 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
     // The events of time 0 stay collected for the first frame.
     if (player) player->collect(0, view, input, due, &screen);
     director->drawScene(*drawing);
+    renderer.finish();
     if (!due.shots.empty() && drawing != &renderer) director->drawScene(renderer);
     takeShots(window ? window->letterbox() : screen);
     if (window) {
@@ -287,6 +310,7 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
             ScriptHooks::run(c->name, c->args);
 
         director->mainLoop(dt);
+        drawLookingForInput();
         if (midiWanted && MidiNotes::hasReceiver()) {
             midiWanted = false;
             midi = setup.openMidiInput();
@@ -300,9 +324,8 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
         takeShots(shown);
         bool presented = false;
         if (window) {
-            // A frame that changed nothing is not shown again: the window keeps the last one. The
-            // GPU renderer draws and shows every frame.
-            if (drawing != &renderer || renderer.hasDamage() || input.exposed) {
+            // A frame that changed nothing is not shown again: the window keeps the last one.
+            if (drawing->hasDamage() || input.exposed) {
                 window->present(renderer);
                 renderer.clearDamage();
                 input.exposed = false;
@@ -355,6 +378,7 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
         if (options.frames > 0 && frame >= options.frames) break;
     }
 
+    renderer.setBetweenPieces(nullptr);
     if (midi) midi->stop();
     tearDown(app, recording);
     return exitCode;

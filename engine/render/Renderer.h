@@ -28,6 +28,9 @@ public:
     virtual void endFrame() {}
     // A null texture draws the quads in their vertex colours only.
     virtual void drawQuads(const Texture2D* texture, const Quad* quads, size_t count) = 0;
+    // Whether the frames drawn since the picture was last shown changed it, so that a window
+    // need not show a frame that looks like the last. One that cannot tell says yes.
+    virtual bool hasDamage() const { return true; }
 };
 
 // Counts what was drawn; tests and the headless twin use it when no pixels are needed.

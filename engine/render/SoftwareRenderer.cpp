@@ -254,7 +254,11 @@ void SoftwareRenderer::finishFrame() const {
     int bandRows = std::clamp((height_ + quarterShare - 1) / quarterShare, kMinBandRows, kMaxBandRows);
     int bands = (height_ + bandRows - 1) / bandRows;
     binShapes(slots, bands, bandRows);
-    auto band = [&](int b) { drawBand(b, bandRows); };
+    const std::thread::id caller = std::this_thread::get_id();
+    auto band = [&](int b) {
+        drawBand(b, bandRows);
+        if (betweenPieces_ && std::this_thread::get_id() == caller) betweenPieces_();
+    };
     forEach(bands, band);
     if (!p.wholeFrame && p.underlayQuads > 0)
         for (size_t i = 0; i < p.redraw.size(); ++i)

@@ -11,6 +11,7 @@
 #include "engine/render/SoftwareRendererDamage.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,7 +62,7 @@ public:
 
     // The rectangles that changed since clearDamage(), for a window to show only those; the
     // whole framebuffer after a resize. Finishes a frame still pending.
-    bool hasDamage() const {
+    bool hasDamage() const override {
         finishFrame();
         return !damage_.empty();
     }
@@ -78,7 +79,17 @@ public:
     // over the threads. Anything that reads pixels first finishes a frame still pending.
     void beginFrame() override;
     void drawQuads(const Texture2D* texture, const Quad* quads, size_t count) override;
-    void endFrame() override { finishFrame(); }
+    void endFrame() override {
+        if (finishAtEndFrame_) finishFrame();
+    }
+    // Off: endFrame() only records, and the frame is drawn by finish() or by the first reader, so
+    // a caller can do other work (take input) between the scene's draw and its rasterising.
+    void setFinishAtEndFrame(bool on) { finishAtEndFrame_ = on; }
+    void finish() const { finishFrame(); }
+    // Called on the thread that finishes a frame between the pieces it draws itself (about every
+    // tenth of a millisecond on a busy frame, not at all on a still one): a window loop looks
+    // for input there, so a touch need not wait for the whole frame. It must not use this renderer.
+    void setBetweenPieces(std::function<void()> fn) { betweenPieces_ = std::move(fn); }
 
     // Premultiplied RGBA, 4 bytes per pixel in memory order R, G, B, A, rows top to bottom.
     const uint8_t* framebuffer() const {
@@ -118,6 +129,8 @@ private:
     int threads_ = 0;
     bool trimMargins_ = true;
     bool trackDamage_ = true;
+    bool finishAtEndFrame_ = true;
+    std::function<void()> betweenPieces_;
     mutable std::vector<swr::PixelRect> damage_;
     // The recorded frame and the pool; heap-held so const readers can finish the frame.
     std::unique_ptr<Pending> pending_;

@@ -6,103 +6,35 @@
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/render/sdl/SdlGpuRenderer.h"
 #include "engine/scene/GLView.h"
+#include "gpu/GpuTestSupport.h"
+#include "support/TempDir.h"
+#include "support/Xvfb.h"
 #include "toy/ToyFixture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
-// Present only in sanitizer builds.
-extern "C" void __lsan_disable() __attribute__((weak));
-extern "C" void __lsan_enable() __attribute__((weak));
-
 namespace {
 
 using namespace toytest;
+using gputest::compare;
+using gputest::Difference;
+using gputest::SystemAllocations;
 
 constexpr int kWidth = 1136, kHeight = 640;
-
-// An X server of our own, so the test needs no display and touches nobody else's.
-class OwnXServer {
-public:
-    OwnXServer() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        std::string fd = std::to_string(fds[1]);
-        const char* argv[] = {"Xvfb",        "-displayfd", fd.c_str(), "-screen", "0",
-                              "1280x800x24", "-nolisten",  "tcp",      nullptr};
-        if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) != 0) pid_ = 0;
-        close(fds[1]);
-        char buf[16] = {};
-        ssize_t n = pid_ ? read(fds[0], buf, sizeof buf - 1) : 0; // the display number, once it listens
-        close(fds[0]);
-        if (n > 0) display_ = ":" + std::string(buf, size_t(n - (buf[n - 1] == '\n')));
-    }
-    ~OwnXServer() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-    }
-    const std::string& display() const { return display_; }
-
-private:
-    pid_t pid_ = 0;
-    std::string display_;
-};
-
-struct Difference {
-    int worst = 0;     // largest difference of one channel
-    double mean = 0;   // mean over all channels
-    double over16 = 0; // share of pixels with a channel more than 16 apart
-};
-
-Difference compare(const uint8_t* a, const std::vector<uint8_t>& b) {
-    Difference d;
-    size_t pixels = b.size() / 4, far = 0;
-    double sum = 0;
-    for (size_t i = 0; i < pixels; ++i) {
-        int most = 0;
-        for (size_t c = 0; c < 4; ++c) {
-            int diff = std::abs(int(a[4 * i + c]) - int(b[4 * i + c]));
-            most = std::max(most, diff);
-            sum += diff;
-        }
-        d.worst = std::max(d.worst, most);
-        far += most > 16;
-    }
-    d.mean = sum / double(b.size());
-    d.over16 = double(far) / double(pixels);
-    return d;
-}
-
-// What X, D-Bus and the GL driver allocate for themselves and keep for the process (some of it in
-// a driver unloaded at exit, where no suppression can name it) is not ours to report.
-class SystemAllocations {
-public:
-    SystemAllocations() {
-        if (__lsan_disable) __lsan_disable();
-    }
-    ~SystemAllocations() {
-        if (__lsan_enable) __lsan_enable();
-    }
-};
 
 class TwoRenderersTest : public ToyTest {};
 
 TEST_F(TwoRenderersTest, EveryScreenLooksTheSameThroughBoth) {
-    OwnXServer x;
-    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (Debian package xvfb)";
+    testsupport::TempDir fb("mt-gpu");
+    testsupport::Xvfb x;
+    std::string started;
+    ASSERT_TRUE(x.start(fb.path(), 1280, 800, started)) << started << " (Debian package xvfb)";
     setenv("DISPLAY", x.display().c_str(), 1);
     setenv("SDL_VIDEODRIVER", "x11", 1);
     SDL_SetHint("SDL_SHUTDOWN_DBUS_ON_QUIT", "1"); // so the leak check sees only our own leaks
     SDL_Window* window = nullptr;
     SDL_Renderer* sdl = nullptr;
-    SDL_Texture* target = nullptr;
     {
         SystemAllocations system;
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
@@ -110,9 +42,6 @@ TEST_F(TwoRenderersTest, EveryScreenLooksTheSameThroughBoth) {
         ASSERT_NE(window, nullptr) << SDL_GetError();
         sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
         ASSERT_NE(sdl, nullptr) << SDL_GetError();
-        target = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, kWidth, kHeight);
-        ASSERT_NE(target, nullptr) << SDL_GetError();
-        ASSERT_EQ(SDL_SetRenderTarget(sdl, target), 0) << SDL_GetError();
     }
 
     eng::GLView* view = eng::GLView::createWithFrameSize("Music", eng::Size(kWidth, kHeight));
@@ -123,6 +52,7 @@ TEST_F(TwoRenderersTest, EveryScreenLooksTheSameThroughBoth) {
     {
         eng::SoftwareRenderer software(kWidth, kHeight);
         eng::SdlGpuRenderer gpu(sdl);
+        gpu.resize(kWidth, kHeight);
         software.setViewTransform(view->designToWindow());
         gpu.setViewTransform(view->designToWindow());
         const char* keep = std::getenv("MT_KEEP_RENDERER_SHOTS"); // a folder: both pictures of each screen
@@ -169,7 +99,6 @@ TEST_F(TwoRenderersTest, EveryScreenLooksTheSameThroughBoth) {
         director->reset();
     }
     director->setOpenGLView(nullptr);
-    SDL_DestroyTexture(target);
     SDL_DestroyRenderer(sdl);
     SDL_DestroyWindow(window);
     SDL_Quit();

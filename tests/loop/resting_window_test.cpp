@@ -2,6 +2,7 @@
 // running frames, and whatever arrives (input, a function queued from another thread, a timer
 // falling due) ends the sleep, with the time slept counted by the timers and not by what a
 // touch starts.
+#include "engine/actions/Action.h"
 #include "engine/backends/DesktopWindow.h"
 #include "engine/backends/ProgramLoop.h"
 #include "engine/base/MainThreadQueue.h"
@@ -37,7 +38,9 @@ double since(Clock::time_point t) {
 // What the run saw, in wall-clock seconds from the window's opening.
 struct Seen {
     Clock::time_point opened;
-    int frames = 0;        // polls: one per frame
+    int frames = 0; // polls: one per frame, and those between the pieces of a drawn frame
+    int presents = 0;
+    bool moving = false;   // the square moves all the time
     int wokenWaits = 0;    // waits ended by the queue's waker
     int longestWaitMs = 0; // the longest wait the loop asked for
     std::optional<double> touchAt, touchTimerAt, launchTimerAt, launchTimerEngineTime;
@@ -56,7 +59,11 @@ public:
         Sprite* s =
             Sprite::createWithTexture(Texture2D::createWithPixels(4, 4, std::vector<uint8_t>(64, 255)));
         s->setPosition(480, 320);
+        s->setScale(100); // most of the picture, so drawing it takes many pieces
         scene->addChild(s);
+        if (g_seen.moving)
+            s->runAction(RepeatForever::create(
+                Sequence::create(MoveBy::create(0.1f, Vec2(3, 0)), MoveBy::create(0.1f, Vec2(-3, 0)))));
         Scheduler::instance().scheduleOnce(
             [](float) {
                 g_seen.launchTimerAt = since(g_seen.opened);
@@ -110,7 +117,7 @@ public:
         }
         return take(input);
     }
-    void present(const SoftwareRenderer&) override {}
+    void present(const SoftwareRenderer&) override { ++g_seen.presents; }
     Letterbox letterbox() const override { return Letterbox::atLaunch(960, 640); }
 
 private:
@@ -183,6 +190,17 @@ TEST_F(RestingWindow, ATouchAfterARestCountsItsOwnTimeFromTheTouch) {
     // Had the rest's 0.3 s reached what the touch set going, its timer would fire at once; as
     // at any frame, the touch's own frame counts (a frame or two early).
     EXPECT_GE(*g_seen.touchTimerAt - *g_seen.touchAt, 0.3 - 3.0 / 60);
+}
+
+// While a frame is drawn the loop looks for input between the pieces it draws: a touch that
+// comes then is handed over before the frame is shown, not after it.
+TEST_F(RestingWindow, ABusyWindowLooksForInputWhileItDrawsAFrame) {
+    g_seen.moving = true;
+    FakeWindow::endAt = 0.5;
+    ASSERT_EQ(run(), 0);
+    ASSERT_GT(g_seen.presents, 10);
+    // One look at the start of every frame; without looks inside frames there would be no more.
+    EXPECT_GT(g_seen.frames, g_seen.presents + 5);
 }
 
 } // namespace

@@ -23,7 +23,6 @@
 #include <cstdlib>
 #include <thread>
 
-
 namespace {
 
 constexpr int kScreenW = 1600, kScreenH = 1200;
@@ -175,6 +174,80 @@ TEST_F(SdlWindowTest, ResizedWindowKeepsItsPictureAndWhereTouchesLand) {
     view->release();
     window.reset();
     SDL_Quit(); // SDL's own helpers (D-Bus) end with it, not with the video subsystem
+}
+
+// A window wider than the launch ratio allows (bars at the sides) that changes a little from
+// frame to frame: only the changed rectangles go up, and the screen shows the new picture, the
+// old place repainted, and bars that follow the picture's edge when it changes there.
+TEST_F(SdlWindowTest, SmallChangesReachTheScreenAndTheBarsFollowTheEdge) {
+    std::string error;
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler desktopLibraries;
+#endif
+    std::unique_ptr<eng::DesktopWindow> window = eng::openSdlWindow("Music", 1500, 640, error);
+    ASSERT_TRUE(window) << error;
+    SDL_Window* sdl = SDL_GetWindowFromID(1);
+    ASSERT_NE(sdl, nullptr);
+    SDL_SetWindowPosition(sdl, 0, 0);
+    const eng::Letterbox box = window->letterbox();
+    ASSERT_TRUE(box.barsAtSides());
+
+    eng::GLView* view = eng::GLView::createWithFrameSize("Music", {float(box.width), float(box.height)});
+    view->retain();
+    view->setDesignResolutionSize(960, 640, eng::ResolutionPolicy::NO_BORDER);
+    std::vector<uint8_t> px(4 * 4 * 4);
+    for (size_t i = 0; i < px.size(); i += 4)
+        px[i + 1] = px[i + 3] = 255;
+    eng::Sprite* square = eng::Sprite::createWithTexture(eng::Texture2D::createWithPixels(4, 4, px));
+    square->retain();
+    square->setScale(25);
+    eng::SoftwareRenderer renderer;
+    renderer.followView(view);
+    renderer.setClearColor({200, 0, 0, 255});
+    auto show = [&](eng::Vec2 at) {
+        square->setPosition(at.x, at.y);
+        renderer.beginFrame();
+        square->visit(renderer, eng::AffineTransform::identity(), 1.0f);
+        renderer.endFrame();
+        window->present(renderer);
+        renderer.clearDamage();
+        eng::FrameInput ignored;
+        for (int i = 0; i < 5; ++i) { // until the X server has it
+            SDL_Delay(40);
+            window->poll(*view, ignored);
+        }
+    };
+    auto screenAt = [&](eng::Vec2 design) {
+        ScreenFile screen;
+        EXPECT_TRUE(screen.load(tmp_.path() + "/Xvfb_screen0", kScreenW, kScreenH));
+        eng::Vec2 p = view->designToWindow().apply(design);
+        return screen.rgb(box.x + int(p.x), box.y + int(p.y));
+    };
+    auto leftBar = [&] {
+        ScreenFile screen;
+        EXPECT_TRUE(screen.load(tmp_.path() + "/Xvfb_screen0", kScreenW, kScreenH));
+        return screen.rgb(box.x / 2, box.height / 2);
+    };
+    show({480, 320});
+    ASSERT_TRUE(isGreen(screenAt({480, 320})));
+    const std::array<int, 3> redBar = leftBar();
+    EXPECT_GT(redBar[0], 120);
+
+    show({700, 320}); // a small change: the square's old and new boxes only
+    EXPECT_TRUE(isGreen(screenAt({700, 320}))) << "the new place";
+    std::array<int, 3> old = screenAt({480, 320});
+    EXPECT_GT(old[0], 180) << "the old place is the background again";
+    EXPECT_LT(old[1], 20);
+    EXPECT_EQ(leftBar(), redBar) << "the edges did not change, nor did the bars";
+
+    show({0, 320}); // over the left edge: its bar turns to the square's green
+    std::array<int, 3> bar = leftBar();
+    EXPECT_GT(bar[1], bar[0]) << "the bar follows the edge";
+
+    square->release();
+    view->release();
+    window.reset();
+    SDL_Quit();
 }
 
 } // namespace

@@ -43,21 +43,46 @@ bool onGraphicsHardware(const SDL_RendererInfo& info) {
     return true;
 }
 
+// SDL's software renderer, drawing straight into the window's own pixels (not into a texture
+// of an accelerated renderer, which SDL would otherwise put behind the window's surface).
+SDL_Renderer* softwarePresenter(SDL_Window* window) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
 } // namespace
 
-std::unique_ptr<SdlGpuRenderer> chooseGpuRenderer(SDL_Renderer* renderer) {
-    Choice choice = askedFor();
-    if (choice == Choice::Software || !renderer) return nullptr;
+WindowDrawing chooseWindowDrawing(SDL_Window* window, std::string& error) {
+    const Choice choice = askedFor();
+    WindowDrawing d;
+    d.presenter = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || !(info.flags & SDL_RENDERER_ACCELERATED) ||
-        std::strcmp(info.name, "software") == 0) {
+    const bool accelerated = d.presenter && SDL_GetRendererInfo(d.presenter, &info) == 0 &&
+                             (info.flags & SDL_RENDERER_ACCELERATED) &&
+                             std::strcmp(info.name, "software") != 0;
+    if (!accelerated) {
         if (choice == Choice::Gpu)
             std::fprintf(stderr, "music-toy: no accelerated renderer (%s); drawing in software\n",
-                         info.name ? info.name : SDL_GetError());
-        return nullptr;
+                         d.presenter ? info.name : SDL_GetError());
+        if (!d.presenter) d.presenter = softwarePresenter(window);
+        if (!d.presenter) error = SDL_GetError();
+        return d;
     }
-    if (choice == Choice::Auto && !onGraphicsHardware(info)) return nullptr;
-    return std::make_unique<SdlGpuRenderer>(renderer);
+    const bool hardware = onGraphicsHardware(info);
+    if (choice == Choice::Gpu || (choice == Choice::Auto && hardware)) {
+        if (info.flags & SDL_RENDERER_TARGETTEXTURE) {
+            d.gpu = std::make_unique<SdlGpuRenderer>(d.presenter);
+            return d;
+        }
+        if (choice == Choice::Gpu)
+            std::fprintf(stderr, "music-toy: %s cannot draw into textures; drawing in software\n", info.name);
+    }
+    if (hardware) return d; // the GPU shows our frames for next to nothing
+    SDL_DestroyRenderer(d.presenter);
+    d.presenter = softwarePresenter(window);
+    if (!d.presenter) d.presenter = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!d.presenter) error = SDL_GetError();
+    return d;
 }
 
 } // namespace eng

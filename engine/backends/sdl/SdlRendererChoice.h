@@ -1,17 +1,28 @@
 #pragma once
-// Which renderer draws a window's frames. MUSIC_TOY_RENDERER chooses: "software" (our CPU
-// renderer, shown through a streaming texture), "gpu" (SdlGpuRenderer on SDL's accelerated
-// renderer, whatever its driver, even a software GL), or "auto" / unset: the GPU when SDL's
-// renderer runs on real graphics hardware, the software renderer otherwise (a software GL such
-// as Mesa's llvmpipe is slower than ours).
+// Which renderer draws a window's frames, and which of SDL's renderers shows them.
+// MUSIC_TOY_RENDERER chooses what draws: "software" (our CPU renderer, shown through a streaming
+// texture), "gpu" (SdlGpuRenderer on SDL's accelerated renderer, whatever its driver, even a
+// software GL), or "auto" / unset: the GPU when SDL's renderer runs on real graphics hardware,
+// the software renderer otherwise. Our frames are shown through the accelerated renderer on real
+// hardware; where its GL is a software rasteriser (Mesa's llvmpipe, say) they are shown through
+// SDL's own software renderer, which keeps the window's pixels and copies only what changed,
+// instead of compositing the whole window on the CPU at every present.
 #include "engine/render/sdl/SdlGpuRenderer.h"
 
 #include <memory>
+#include <string>
+
+struct SDL_Window;
 
 namespace eng {
 
-// Null when the frames are to be drawn in software; a reason is written to stderr when a GPU
-// renderer was asked for and cannot be had.
-std::unique_ptr<SdlGpuRenderer> chooseGpuRenderer(SDL_Renderer* renderer);
+struct WindowDrawing {
+    SDL_Renderer* presenter = nullptr;   // the window's; null when none could be made
+    std::unique_ptr<SdlGpuRenderer> gpu; // null: our software renderer draws the frames
+};
+
+// A reason is written to stderr when a GPU renderer was asked for and cannot be had; error is
+// set when the window gets no renderer at all.
+WindowDrawing chooseWindowDrawing(SDL_Window* window, std::string& error);
 
 } // namespace eng

@@ -3,6 +3,7 @@
 #include "engine/backends/FingerIds.h"
 #include "engine/backends/LetterboxBars.h"
 #include "engine/backends/sdl/SdlRendererChoice.h"
+#include "engine/backends/sdl/SdlSurfacePresenter.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/scene/GLView.h"
 
@@ -59,27 +60,26 @@ public:
             error = SDL_GetError();
             return false;
         }
-        // The GPU only scales and shows the finished frame; without one SDL's own software
-        // renderer does the copy.
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!renderer_) {
-            error = SDL_GetError();
-            return false;
-        }
-        gpu_ = chooseGpuRenderer(renderer_);
-        // SDL's software renderer draws straight into the window's surface, which keeps its
-        // pixels from one present to the next: only changed rectangles need copying there.
+        WindowDrawing drawing = chooseWindowDrawing(window_, error);
+        renderer_ = drawing.presenter;
+        if (!renderer_) return false;
+        gpu_ = std::move(drawing.gpu);
+        // Where only SDL's software renderer was to show our frames, the window's own surface
+        // does it with less copying: it keeps its pixels from one present to the next, and only
+        // the changed rectangles are converted and sent.
         SDL_RendererInfo info{};
-        keepsPicture_ =
-            SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::string(info.name) == "software";
+        if (!gpu_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.name &&
+            std::string(info.name) == "software") {
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+            surface_ = std::make_unique<SdlSurfacePresenter>(window_);
+        }
         return true;
     }
 
     Renderer* windowRenderer(const GLView& view) override {
         if (!gpu_) return nullptr;
         gpu_->followView(&view);
-        gpu_->setViewport(letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height);
         gpuDraws_ = true; // from now on present() shows what it drew
         return gpu_.get();
     }
@@ -92,7 +92,7 @@ public:
         // has grown or shrunk since the last picture went up, that picture (and its bars) must
         // go up again, even on a screen that does not change.
         int outW = 0, outH = 0;
-        SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+        drawableSize(outW, outH);
         if (outW != shownOutputW_ || outH != shownOutputH_) input.exposed = true;
     }
 
@@ -108,10 +108,22 @@ public:
 
     void present(const SoftwareRenderer& frame) override {
         if (gpuDraws_) {
-            SDL_RenderPresent(renderer_);
+            presentPicture();
             return;
         }
         if (frame.width() <= 0 || frame.height() <= 0) return;
+        if (surface_) {
+            int outW = 0, outH = 0;
+            drawableSize(outW, outH);
+            // A present without damage is an expose (or a new drawable): everything goes up.
+            surface_->present(frame, letterbox_,
+                              !shownOnce_ || frame.damage().empty() || outW != shownOutputW_ ||
+                                  outH != shownOutputH_);
+            shownOutputW_ = outW;
+            shownOutputH_ = outH;
+            shownOnce_ = true;
+            return;
+        }
         bool whole = false;
         if (!texture_ || textureWidth_ != frame.width() || textureHeight_ != frame.height()) {
             whole = true;
@@ -139,32 +151,79 @@ public:
         SDL_GetRendererOutputSize(renderer_, &outW, &outH);
         shownOutputW_ = outW;
         shownOutputH_ = outH;
-        // Without bars and at 1:1, a renderer that keeps the last picture needs only the damage.
-        bool oneToOne =
-            outW == frame.width() && outH == frame.height() && letterbox_.x == 0 && letterbox_.y == 0;
-        if (keepsPicture_ && oneToOne && !whole && !frame.damage().empty() && shownOnce_) {
-            for (const swr::PixelRect& r : frame.damage()) {
-                SDL_Rect rect{r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0};
-                SDL_RenderCopy(renderer_, texture_, &rect, &rect);
-            }
-        } else {
-            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-            SDL_RenderClear(renderer_);
-            presentBars(frame);
-            // 1:1 in the view's place; only the frame right after a resize, drawn at the old size,
-            // is scaled.
-            const SDL_Rect view{letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height};
-            SDL_RenderCopy(renderer_, texture_, nullptr, &view);
+        // An accelerated renderer keeps nothing between presents: the whole window each time.
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        if (!letterbox_.fillsScreen()) {
+            bars_.update(letterbox_, frame.framebuffer(), frame.pitch(), frame.width(), frame.height());
+            drawBars();
         }
+        // 1:1 in the view's place; only the frame right after a resize, drawn at the old size,
+        // is scaled.
+        const SDL_Rect view{letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height};
+        SDL_RenderCopy(renderer_, texture_, nullptr, &view);
         shownOnce_ = true;
         SDL_RenderPresent(renderer_);
     }
 
 private:
+    void drawableSize(int& w, int& h) const {
+        if (renderer_)
+            SDL_GetRendererOutputSize(renderer_, &w, &h);
+        else
+            SDL_GetWindowSizeInPixels(window_, &w, &h);
+    }
+
+    // The GPU's picture in the view's place, between bars made from its edges. Nothing is drawn
+    // again here: the picture keeps what the last changed frame drew.
+    void presentPicture() {
+        SDL_GetRendererOutputSize(renderer_, &shownOutputW_, &shownOutputH_);
+        SDL_Texture* picture = gpu_->picture();
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+        if (picture && !letterbox_.fillsScreen()) {
+            if (gpu_->hasDamage() || !edgesRead_) edgesRead_ = readEdges();
+            if (edgesRead_) {
+                bars_.update(letterbox_, edges_.data(), size_t(edgesWidth_) * 4, edgesWidth_, edgesHeight_);
+                drawBars();
+            }
+        }
+        if (picture) {
+            const SDL_Rect view{letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height};
+            SDL_RenderCopy(renderer_, picture, nullptr, &view);
+        }
+        SDL_RenderPresent(renderer_);
+        gpu_->clearDamage();
+    }
+
+    // The bars need only the picture's outer pixels on their two sides, not the whole picture:
+    // those are read back, the first edges' beside the far ones, as a picture kEdge * 2 deep
+    // that LetterboxBars reads as it reads the software frame.
+    bool readEdges() {
+        static constexpr int kEdge = 3; // as deep as LetterboxBars looks into the view
+        const int w = gpu_->width(), h = gpu_->height();
+        const bool sides = letterbox_.barsAtSides();
+        const int across = sides ? w : h;
+        if (w <= 0 || h <= 0) return false;
+        if (across <= 2 * kEdge) { // a sliver of a picture: all of it
+            edgesWidth_ = w;
+            edgesHeight_ = h;
+            edges_.resize(size_t(w) * size_t(h) * 4);
+            return gpu_->readPixels(0, 0, w, h, edges_.data(), w * 4);
+        }
+        edgesWidth_ = sides ? 2 * kEdge : w;
+        edgesHeight_ = sides ? h : 2 * kEdge;
+        edges_.resize(size_t(edgesWidth_) * size_t(edgesHeight_) * 4);
+        const int pitch = edgesWidth_ * 4;
+        if (sides)
+            return gpu_->readPixels(0, 0, kEdge, h, edges_.data(), pitch) &&
+                   gpu_->readPixels(w - kEdge, 0, kEdge, h, edges_.data() + kEdge * 4, pitch);
+        return gpu_->readPixels(0, 0, w, kEdge, edges_.data(), pitch) &&
+               gpu_->readPixels(0, h - kEdge, w, kEdge, edges_.data() + size_t(kEdge) * size_t(pitch), pitch);
+    }
+
     // Each bar is a one-pixel strip of colours stretched across the bar, without filtering.
-    void presentBars(const SoftwareRenderer& frame) {
-        if (letterbox_.fillsScreen()) return;
-        bars_.update(letterbox_, frame.framebuffer(), frame.pitch(), frame.width(), frame.height());
+    void drawBars() {
         const bool sides = letterbox_.barsAtSides();
         const int length = sides ? letterbox_.screenHeight : letterbox_.screenWidth;
         if (barLength_ != length || barsAtSides_ != sides) {
@@ -227,7 +286,7 @@ private:
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 letterbox_ = Letterbox::fit(e.window.data1, e.window.data2, ratio_);
-                if (gpu_) gpu_->setViewport(letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height);
+                edgesRead_ = false; // the bars may now be at the other sides
                 input.resized = true;
                 input.width = letterbox_.width;
                 input.height = letterbox_.height;
@@ -245,6 +304,12 @@ private:
             default:
                 break;
             }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            // The GPU dropped what it held: the picture is drawn again and shown.
+            if (gpu_) gpu_->forgetPicture(e.type == SDL_RENDER_DEVICE_RESET);
+            input.exposed = true;
             break;
         case SDL_FINGERDOWN: {
             // A finger that lands in a bar touches nothing, now or when it moves on.
@@ -303,15 +368,19 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     std::unique_ptr<SdlGpuRenderer> gpu_;
+    std::unique_ptr<SdlSurfacePresenter> surface_; // shows our frames where no GPU does
     bool gpuDraws_ = false;
     int textureWidth_ = 0, textureHeight_ = 0;
     SDL_Texture* barTextures_[2] = {nullptr, nullptr};
     int barLength_ = 0;
     bool barsAtSides_ = false;
     LetterboxBars bars_;
+    std::vector<uint8_t> edges_; // the GPU picture's outer pixels (readEdges)
+    int edgesWidth_ = 0, edgesHeight_ = 0;
+    bool edgesRead_ = false;
     double ratio_ = kWidestViewRatio;
     Letterbox letterbox_;
-    bool keepsPicture_ = false, shownOnce_ = false;
+    bool shownOnce_ = false;
     int shownOutputW_ = 0, shownOutputH_ = 0; // the drawable's size when the last picture went up
     FingerIds fingers_;
     bool mouseDown_ = false;
