@@ -22,8 +22,7 @@ struct SoundData {
 };
 
 // Rounds to the nearest 16-bit value, halves away from zero (clamped to full scale; NaN is 0).
-// Without branches or a libm call (decoded audio changes sign all the time, and a branch on it was
-// most of this); v * 32768 and its distance from its truncation are exact in float.
+// No libm call per sample: v * 32768 and its distance from its truncation are exact in float.
 inline int16_t sixteenBitSample(float v) {
     float x = v * 32768.0f;
     x = x == x ? x : 0.0f;
