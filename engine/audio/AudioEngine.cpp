@@ -2,7 +2,6 @@
 
 #include "engine/audio/Mixer.h"
 #include "engine/audio/OggDecoder.h"
-#include "engine/audio/Resampler.h"
 #include "engine/audio/SoundData.h"
 #include "engine/audio/null/NullAudioDevice.h"
 
@@ -19,7 +18,6 @@ namespace eng {
 using audio::Mixer;
 using audio::MixerCommand;
 using audio::MixerEvent;
-using audio::PcmData;
 using audio::SoundData;
 
 namespace {
@@ -131,12 +129,11 @@ public:
 
     // Any thread: touches nothing of the player.
     static bool decode(const std::string& full, Pcm& out, std::string& why) {
-        PcmData pcm;
         // Converted to the output rate here, once, so the mixer never has to interpolate; kept as
         // 16-bit samples.
-        if (!audio::decodeOggFile(full, pcm, &why) || !audio::resampleTo(pcm, AudioEngine::kOutputRate, &why))
-            return false;
-        out = std::make_shared<const SoundData>(audio::toSixteenBit(pcm));
+        auto sound = std::make_shared<SoundData>();
+        if (!audio::decodeOggSound(full, AudioEngine::kOutputRate, *sound, &why)) return false;
+        out = std::move(sound);
         return true;
     }
 

@@ -1,7 +1,6 @@
 #include "engine/audio/SoundData.h"
 
-#include <algorithm>
-#include <cmath>
+#include <cstring>
 
 namespace eng::audio {
 
@@ -10,11 +9,32 @@ SoundData toSixteenBit(const PcmData& pcm) {
     out.sampleRate = pcm.sampleRate;
     out.channels = pcm.channels;
     out.samples.resize(pcm.samples.size());
-    for (size_t i = 0; i < pcm.samples.size(); ++i) {
-        float v = std::isnan(pcm.samples[i]) ? 0.0f : pcm.samples[i];
-        out.samples[i] = int16_t(std::clamp(std::lround(v * 32768.0f), -32768L, 32767L));
-    }
+    sixteenBitSamples(pcm.samples.data(), pcm.samples.size(), out.samples.data());
     return out;
+}
+
+void sixteenBitSamples(const float* in, size_t n, int16_t* out) {
+    // The compiler's own vector types: SSE2 on x86-64, NEON on arm64, no intrinsics of either.
+    typedef float F4 __attribute__((vector_size(16)));
+    typedef int32_t I4 __attribute__((vector_size(16)));
+    const F4 zero = {0, 0, 0, 0}, scale = zero + 32768.0f, top = zero + 32767.0f, bottom = zero - 32768.0f,
+             half = zero + 0.5f;
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        F4 x;
+        std::memcpy(&x, in + i, sizeof x);
+        x *= scale;
+        x = x == x ? x : zero;
+        x = x > top ? top : x;
+        x = x < bottom ? bottom : x;
+        I4 t = __builtin_convertvector(x, I4);
+        const F4 f = x - __builtin_convertvector(t, F4);
+        t = t - (f >= half) + (f <= -half); // a true comparison is -1
+        for (int k = 0; k < 4; ++k)
+            out[i + size_t(k)] = int16_t(t[k]);
+    }
+    for (; i < n; ++i)
+        out[i] = sixteenBitSample(in[i]);
 }
 
 } // namespace eng::audio

@@ -4,6 +4,7 @@
 // rounding), so nothing audible is lost.
 #include "engine/audio/OggDecoder.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -20,7 +21,20 @@ struct SoundData {
     double seconds() const { return sampleRate ? double(frames()) / sampleRate : 0.0; }
 };
 
-// Rounds to the nearest 16-bit value (clamped to full scale).
+// Rounds to the nearest 16-bit value, halves away from zero (clamped to full scale; NaN is 0).
+// No libm call per sample: v * 32768 and its distance from its truncation are exact in float.
+inline int16_t sixteenBitSample(float v) {
+    float x = v * 32768.0f;
+    x = x == x ? x : 0.0f;
+    x = std::min(std::max(x, -32768.0f), 32767.0f);
+    const int t = int(x);
+    const float f = x - float(t);
+    return int16_t(t + int(f >= 0.5f) - int(f <= -0.5f));
+}
+
+// The same for n values, four at a time.
+void sixteenBitSamples(const float* in, size_t n, int16_t* out);
+
 SoundData toSixteenBit(const PcmData& pcm);
 
 } // namespace eng::audio

@@ -46,7 +46,7 @@ bool Image::fail(std::string why) const {
     return false;
 }
 
-bool Image::initWithImageData(const void* data, size_t size) {
+bool Image::initWithImageData(const void* data, size_t size, Checksums checks) {
     if (!data || size == 0) return fail("no image data");
     if (size > kMaxDataBytes) return fail("image data too large");
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -56,7 +56,7 @@ bool Image::initWithImageData(const void* data, size_t size) {
     // Only the two formats we read get to a decoder at all; anything else is refused unread.
     switch (image::sniffFormat(bytes, size)) {
     case image::Format::Png:
-        ok = image::decodePng(bytes, size, kMaxSide, decoded, why);
+        ok = image::decodePng(bytes, size, kMaxSide, checks, decoded, why);
         break;
     case image::Format::Jpeg:
         ok = image::decodeJpeg(bytes, size, kMaxSide, decoded, why);
@@ -72,7 +72,7 @@ bool Image::initWithImageData(const void* data, size_t size) {
     return true;
 }
 
-bool Image::initWithImageFile(const std::string& path) {
+bool Image::initWithImageFile(const std::string& path, Checksums checks) {
     // A directory, a pipe or a device is no picture, and a file bigger than any picture we take
     // is not read into memory first.
     struct stat st {};
@@ -84,7 +84,7 @@ bool Image::initWithImageFile(const std::string& path) {
     std::vector<char> bytes(size_t(st.st_size));
     in.read(bytes.data(), std::streamsize(bytes.size()));
     if (in.gcount() != std::streamsize(bytes.size())) return fail("cannot read " + path);
-    if (!initWithImageData(bytes.data(), bytes.size())) return fail(path + ": " + error_);
+    if (!initWithImageData(bytes.data(), bytes.size(), checks)) return fail(path + ": " + error_);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // bottom. Decodes PNG (libpng) and JPEG (libjpeg-turbo) from memory or a file, whoever made the
 // bytes, and writes PNG (or JPEG) files.
 #include "engine/base/Ref.h"
+#include "engine/image/Checksums.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,8 +22,8 @@ public:
     Image() = default;
 
     // Each init keeps the previous picture when it fails; getError() says why.
-    bool initWithImageData(const void* data, size_t size);
-    bool initWithImageFile(const std::string& path);
+    bool initWithImageData(const void* data, size_t size, Checksums checks = Checksums::Verify);
+    bool initWithImageFile(const std::string& path, Checksums checks = Checksums::Verify);
     // From width * height * 4 bytes of straight-alpha RGBA.
     bool initWithRawData(int width, int height, const uint8_t* rgba);
 

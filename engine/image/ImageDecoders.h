@@ -1,6 +1,8 @@
 #pragma once
 // The decoders behind Image: libpng and libjpeg-turbo, both made for bytes from anywhere. Each
 // reads the header first and refuses a side above maxSide before any pixel memory is taken.
+#include "engine/image/Checksums.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -20,7 +22,8 @@ struct Decoded {
 };
 
 // False with the reason in `why`; `out` is then unspecified.
-bool decodePng(const uint8_t* data, size_t size, int maxSide, Decoded& out, std::string& why);
+bool decodePng(const uint8_t* data, size_t size, int maxSide, Checksums checks, Decoded& out,
+               std::string& why);
 bool decodeJpeg(const uint8_t* data, size_t size, int maxSide, Decoded& out, std::string& why);
 
 std::string sideError(int width, int height, int maxSide);

@@ -13,12 +13,12 @@ namespace eng {
 
 namespace {
 
-bool loadImage(const std::string& path, StoredAlpha stored, int& width, int& height,
+bool loadImage(const std::string& path, StoredAlpha stored, Checksums checks, int& width, int& height,
                std::vector<uint8_t>& rgba) {
     std::string full = FileUtils::getInstance().fullPathForFilename(path);
     if (full.empty()) return false;
     Image image;
-    if (!image.initWithImageFile(full)) {
+    if (!image.initWithImageFile(full, checks)) {
         log("image: %s: %s", path.c_str(), image.getError().c_str());
         return false;
     }
@@ -55,6 +55,9 @@ bool readSheet(const std::string& plistPath, SheetFile& out) {
     out.texturePath = directoryOf(full) + tex->second.asString();
     auto alpha = sheet.find("premultiplied");
     if (alpha != sheet.end() && alpha->second.asBool()) out.textureAlpha = StoredAlpha::Premultiplied;
+    // A sheet is the content build's own output, found in the resource tree by a name the code
+    // gives (see Checksums).
+    out.textureChecks = Checksums::SkipForShippedContent;
     for (const auto& [name, value] : frames->second.asValueMap()) {
         const ValueMap& f = value.asValueMap();
         auto num = [&](const char* k) {

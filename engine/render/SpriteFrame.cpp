@@ -53,20 +53,20 @@ Texture2D* addDecoded(TextureCache& cache, const std::string& path, DecodedImage
 }
 } // namespace
 
-Texture2D* TextureCache::addImage(const std::string& path, StoredAlpha stored) {
+Texture2D* TextureCache::addImage(const std::string& path, StoredAlpha stored, Checksums checks) {
     if (Texture2D* t = getTextureForKey(path)) return t;
     if (!g_imageLoader) return nullptr;
     DecodedImage image;
-    image.ok = g_imageLoader(path, stored, image.width, image.height, image.rgba);
+    image.ok = g_imageLoader(path, stored, checks, image.width, image.height, image.rgba);
     return addDecoded(*this, path, image);
 }
 
-LoadJob TextureCache::addImageJob(const std::string& path, StoredAlpha stored) {
+LoadJob TextureCache::addImageJob(const std::string& path, StoredAlpha stored, Checksums checks) {
     if (getTextureForKey(path) || !g_imageLoader) return {};
     auto image = std::make_shared<DecodedImage>();
     ImageLoader loader = g_imageLoader;
-    return {[image, path, stored, loader] {
-                image->ok = loader(path, stored, image->width, image->height, image->rgba);
+    return {[image, path, stored, checks, loader] {
+                image->ok = loader(path, stored, checks, image->width, image->height, image->rgba);
             },
             [this, image, path] {
                 if (!getTextureForKey(path)) addDecoded(*this, path, *image);
@@ -170,14 +170,15 @@ bool SpriteFrameCache::addFrames(const SheetFile& sheet, const std::string& plis
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
     SheetFile sheet;
     if (!readSheet(plistPath, sheet)) return false;
-    TextureCache::instance().addImage(sheet.texturePath, sheet.textureAlpha);
+    TextureCache::instance().addImage(sheet.texturePath, sheet.textureAlpha, sheet.textureChecks);
     return addFrames(sheet, plistPath);
 }
 
 LoadJob SpriteFrameCache::addSpriteFramesJob(const std::string& plistPath) {
     auto sheet = std::make_shared<SheetFile>();
     if (!readSheet(plistPath, *sheet)) return {};
-    LoadJob texture = TextureCache::instance().addImageJob(sheet->texturePath, sheet->textureAlpha);
+    LoadJob texture =
+        TextureCache::instance().addImageJob(sheet->texturePath, sheet->textureAlpha, sheet->textureChecks);
     return {std::move(texture.decode), [this, sheet, plistPath, commitTexture = std::move(texture.commit)] {
                 if (commitTexture) commitTexture();
                 addFrames(*sheet, plistPath);

@@ -2,6 +2,7 @@
 // A rectangle of a texture, in pixels from the texture's top-left corner.
 #include "engine/base/LoadJob.h"
 #include "engine/base/Ref.h"
+#include "engine/image/Checksums.h"
 #include "engine/math/Geometry.h"
 #include "engine/render/Texture2D.h"
 
@@ -37,9 +38,11 @@ public:
     static TextureCache& instance();
     ~TextureCache() { removeAll(); }
     // Decodes through the image loader hook; null when the file is missing or not an image.
-    Texture2D* addImage(const std::string& path, StoredAlpha stored = StoredAlpha::Straight);
+    Texture2D* addImage(const std::string& path, StoredAlpha stored = StoredAlpha::Straight,
+                        Checksums checks = Checksums::Verify);
     // addImage in two steps, for loading many files at once (engine/platform/ParallelLoader.h).
-    LoadJob addImageJob(const std::string& path, StoredAlpha stored = StoredAlpha::Straight);
+    LoadJob addImageJob(const std::string& path, StoredAlpha stored = StoredAlpha::Straight,
+                        Checksums checks = Checksums::Verify);
     Texture2D* getTextureForKey(const std::string& key) const;
     void addTexture(const std::string& key, Texture2D* texture);
     void removeTextureForKey(const std::string& key);
@@ -53,8 +56,8 @@ public:
     void removeUnusedTextures();
 
     // Decodes a file (found through the file search paths by the loader) into premultiplied RGBA.
-    using ImageLoader = bool (*)(const std::string& path, StoredAlpha stored, int& width, int& height,
-                                 std::vector<uint8_t>& rgba);
+    using ImageLoader = bool (*)(const std::string& path, StoredAlpha stored, Checksums checks, int& width,
+                                 int& height, std::vector<uint8_t>& rgba);
     static void setImageLoader(ImageLoader loader);
 
 private:
@@ -67,6 +70,7 @@ struct SheetFile {
     std::string error; // empty when the list was read
     std::string texturePath;
     StoredAlpha textureAlpha = StoredAlpha::Straight;
+    Checksums textureChecks = Checksums::Verify;
     std::vector<std::pair<std::string, Rect>> frames;
 };
 

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -817,6 +818,20 @@ TEST_F(PackSheetsTool, PacksFramesAndWritesImages) {
     unsigned char soi[2] = {};
     jpg.read(reinterpret_cast<char*>(soi), 2);
     EXPECT_TRUE(soi[0] == 0xFF && soi[1] == 0xD8) << "a .jpg image is written as JPEG";
+    // The same input gives the same bytes: the build is reproducible.
+    auto bytesOf = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string sheet = bytesOf(dir / "out" / "s.png"), list = bytesOf(dir / "out" / "s.plist");
+    fs::remove_all(dir / "out");
+    fs::create_directories(dir / "out");
+    ASSERT_EQ(pack("{\"sheets\": [{\"name\": \"s\", \"frames\": [" + entry("a.png", 40, 30) + ", " +
+                   entry("b.png", 20, 50) + "]}], \"images\": [" + entry("c.jpg", 16, 16) + "]}")
+                  .first,
+              0);
+    EXPECT_TRUE(bytesOf(dir / "out" / "s.png") == sheet);
+    EXPECT_EQ(bytesOf(dir / "out" / "s.plist"), list);
 }
 
 TEST_F(PackSheetsTool, RefusesBadInputWithAClearMessage) {

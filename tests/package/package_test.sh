@@ -17,7 +17,7 @@ depends="$(dpkg-deb -f "$deb" Depends)"
 echo "Depends: $depends"
 case "$depends" in *-dev*) fail "a -dev package among the dependencies" ;; esac
 names="$(tr ',|' '\n\n' <<<"$depends" | sed -E 's/^ *([^ (]+).*/\1/')"
-for want in libsdl2-2.0-0 libfreetype6 libvorbisfile3 libcurl4 libpng16-16 libturbojpeg0 libpugixml1v5 \
+for want in libsdl2-2.0-0 libfreetype6 libvorbis0a libcurl4 libpng16-16 libturbojpeg0 libpugixml1v5 \
   libstdc++6 openjdk-17-jre fonts-liberation2; do
   grep -qxF "$want" <<<"$names" || fail "$want missing from Depends"
 done

@@ -22,6 +22,7 @@ struct Sine {
     float leftLevel = 0.5f;  // peak amplitude
     float rightLevel = 0.5f; // stereo only
     float quality = 0.6f;    // Vorbis VBR quality
+    int serial = 1;          // of the Ogg stream (the links of a chained file differ)
 };
 
 inline bool writeSineOgg(const std::string& path, const Sine& s) {
@@ -40,7 +41,7 @@ inline bool writeSineOgg(const std::string& path, const Sine& s) {
     vorbis_analysis_init(&vd, &vi);
     vorbis_block_init(&vd, &vb);
     ogg_stream_state os;
-    ogg_stream_init(&os, 1);
+    ogg_stream_init(&os, s.serial);
     ogg_packet header, comments, codebooks;
     vorbis_analysis_headerout(&vd, &vc, &header, &comments, &codebooks);
     ogg_stream_packetin(&os, &header);

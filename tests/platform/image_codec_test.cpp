@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -201,6 +202,52 @@ TEST_F(ImageTest, HostileFilesAreRefusedAndOurOwnDecode) {
         EXPECT_NE(img.getError().find(c.errorContains), std::string::npos) << img.getError();
         EXPECT_EQ(img.getData(), kPixels) << "a refused file keeps the previous picture";
     }
+}
+
+// Shipped sheets may skip the checksums; the picture is the same, the safety checks stay, and a
+// file of any other kind is read the checked way.
+TEST_F(ImageTest, ShippedContentDecodesTheSameWithoutItsChecksums) {
+    const fs::path fixtures = fs::path(MT_SOURCE_DIR) / "tests/fixtures/images";
+    const eng::Checksums skip = eng::Checksums::SkipForShippedContent;
+    std::vector<std::string> same = {(fixtures / "small.png").string()};
+    for (const char* sheet : {"sprites", "sprites2", "sprites3", "sprites4"}) {
+        const std::string built = std::string(MT_BINARY_DIR) + "/resources/res/" + sheet + ".png";
+        if (fs::exists(built)) same.push_back(built);
+    }
+    // Greyscale and palette-free RGB: not what the content build writes, so checked.
+    const std::vector<uint8_t> grey = {0, 64, 128, 255, 32, 96};
+    std::vector<uint8_t> greyPng;
+    stbi_write_png_to_func(
+        [](void* c, void* d, int n) {
+            auto* out = static_cast<std::vector<uint8_t>*>(c);
+            out->insert(out->end(), static_cast<uint8_t*>(d), static_cast<uint8_t*>(d) + n);
+        },
+        &greyPng, 3, 2, 1, grey.data(), 3);
+    std::ofstream(path("grey.png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(greyPng.data()), std::streamsize(greyPng.size()));
+    same.push_back(path("grey.png"));
+    for (const std::string& file : same) {
+        SCOPED_TRACE(file);
+        Image checked, unchecked;
+        ASSERT_TRUE(checked.initWithImageFile(file)) << checked.getError();
+        ASSERT_TRUE(unchecked.initWithImageFile(file, skip)) << unchecked.getError();
+        EXPECT_EQ(unchecked.getWidth(), checked.getWidth());
+        EXPECT_EQ(unchecked.getHeight(), checked.getHeight());
+        EXPECT_TRUE(unchecked.getData() == checked.getData());
+    }
+    // Damage that is not a checksum is still refused, and a refused file keeps the old picture.
+    for (const char* bad : {"png-truncated.png", "png-huge-dimensions.png", "not-an-image.gif"}) {
+        SCOPED_TRACE(bad);
+        Image img;
+        ASSERT_TRUE(img.initWithRawData(3, 2, kPixels.data()));
+        EXPECT_FALSE(img.initWithImageFile((fixtures / bad).string(), skip));
+        EXPECT_FALSE(img.getError().empty());
+        EXPECT_EQ(img.getData(), kPixels);
+    }
+    // Pictures from anywhere else keep every check.
+    Image icon;
+    EXPECT_FALSE(icon.initWithImageFile((fixtures / "png-bad-crc.png").string()));
+    EXPECT_NE(icon.getError().find("CRC"), std::string::npos) << icon.getError();
 }
 
 TEST_F(ImageTest, OnlyRegularFilesOfSaneSizeAreRead) {

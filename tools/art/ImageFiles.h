@@ -1,5 +1,5 @@
 #pragma once
-// RGBA images read from and written to files (stb_image / stb_image_write).
+// RGBA images read from files (stb_image) and written to them (PNG: libpng, JPEG: stb_image_write).
 #include <cstdint>
 #include <string>
 #include <vector>
