@@ -254,6 +254,8 @@ void SoftwareRenderer::finishFrame() const {
     int bandRows = std::clamp((height_ + quarterShare - 1) / quarterShare, kMinBandRows, kMaxBandRows);
     int bands = (height_ + bandRows - 1) / bandRows;
     binShapes(slots, bands, bandRows);
+    // Once before the drawing (what came during the scene walk), then between the caller's pieces.
+    if (betweenPieces_) betweenPieces_();
     const std::thread::id caller = std::this_thread::get_id();
     auto band = [&](int b) {
         drawBand(b, bandRows);

@@ -199,8 +199,8 @@ TEST_F(RestingWindow, ABusyWindowLooksForInputWhileItDrawsAFrame) {
     FakeWindow::endAt = 0.5;
     ASSERT_EQ(run(), 0);
     ASSERT_GT(g_seen.presents, 10);
-    // One look at the start of every frame; without looks inside frames there would be no more.
-    EXPECT_GT(g_seen.frames, g_seen.presents + 5);
+    // One look at the start of every frame, and at least one more once its drawing begins.
+    EXPECT_GE(g_seen.frames, 2 * g_seen.presents - 1);
 }
 
 } // namespace
