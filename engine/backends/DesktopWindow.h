@@ -23,6 +23,9 @@ public:
     // Blocks until something happens or the time is up, then takes everything that happened,
     // as poll does. True when anything came.
     virtual bool wait(const GLView& view, FrameInput& input, int milliseconds) = 0;
+    // Cheaply, without taking anything: whether poll() may have something to take. A window
+    // that cannot tell says yes.
+    virtual bool mayHaveInput() { return true; }
     // Shows the frame 1:1 in the view's place, with the bars beside it; only its damage since the
     // last present needs to go up (the caller clears it).
     virtual void present(const SoftwareRenderer& frame) = 0;

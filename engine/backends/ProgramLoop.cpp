@@ -225,6 +225,7 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
             if (!looking) return;
             if (now - lastLook < std::chrono::microseconds(500)) return;
             lastLook = now;
+            if (!window->mayHaveInput() && MainThreadQueue::instance().pendingCount() == 0) return;
             window->poll(*view, input);
             input.deliver(TouchInput::instance(), EventDispatcher::instance());
             MainThreadQueue::instance().runPending();

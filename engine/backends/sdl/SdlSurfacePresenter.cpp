@@ -30,21 +30,27 @@ bool shiftsOf(const SDL_PixelFormat* f, Shifts& s) {
 
 // RGBA words to BGRA ones, four at a time where SSE2 is there (every x86-64).
 void swapRedAndBlue(const uint32_t* in, uint32_t* out, int n, uint32_t opaque) {
+    auto one = [&](int i) {
+        const uint32_t p = in[i];
+        out[i] = (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | ((p >> 16) & 0xFFu) | opaque;
+    };
     int i = 0;
 #ifdef __SSE2__
+    // Streaming stores: the window system reads these pixels, we never do, so they need not be
+    // fetched into our cache first (the surface is shared with the X server).
+    for (; i < n && (reinterpret_cast<uintptr_t>(out + i) & 15) != 0; ++i)
+        one(i);
     const __m128i redBlue = _mm_set1_epi32(0x00FF00FF), alpha = _mm_set1_epi32(int(opaque));
     for (; i + 4 <= n; i += 4) {
         __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
         __m128i rb = _mm_and_si128(p, redBlue);
         __m128i swapped = _mm_or_si128(_mm_slli_epi32(rb, 16), _mm_srli_epi32(rb, 16));
         __m128i q = _mm_or_si128(_mm_or_si128(_mm_andnot_si128(redBlue, p), swapped), alpha);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), q);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(out + i), q);
     }
 #endif
-    for (; i < n; ++i) {
-        const uint32_t p = in[i];
-        out[i] = (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | ((p >> 16) & 0xFFu) | opaque;
-    }
+    for (; i < n; ++i)
+        one(i);
 }
 
 } // namespace
@@ -146,6 +152,9 @@ void SdlSurfacePresenter::present(const SoftwareRenderer& frame, const Letterbox
         for (const SDL_Rect& r : fillBars(surface, box))
             if (r.w > 0 && r.h > 0) sent.push_back(r);
     }
+#ifdef __SSE2__
+    _mm_sfence(); // the streamed pixels are in memory before the window system is told to read them
+#endif
     if (whole) {
         SDL_UpdateWindowSurface(window_);
     } else if (!sent.empty()) {

@@ -8,6 +8,8 @@
 #include "engine/scene/GLView.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <poll.h>
 
 #include <string>
 
@@ -60,6 +62,10 @@ public:
             error = SDL_GetError();
             return false;
         }
+        SDL_SysWMinfo wm;
+        SDL_VERSION(&wm.version);
+        if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11 && wm.info.x11.display)
+            xConnection_ = ConnectionNumber(wm.info.x11.display);
         WindowDrawing drawing = chooseWindowDrawing(window_, error);
         renderer_ = drawing.presenter;
         if (!renderer_) return false;
@@ -94,6 +100,15 @@ public:
         int outW = 0, outH = 0;
         drawableSize(outW, outH);
         if (outW != shownOutputW_ || outH != shownOutputH_) input.exposed = true;
+    }
+
+    bool mayHaveInput() override {
+        // Events already queued (pushed by another thread, say), or bytes from the X server: one
+        // system call instead of a full pump of SDL's events.
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+        if (xConnection_ < 0) return true;
+        pollfd fd{xConnection_, POLLIN, 0};
+        return ::poll(&fd, 1, 0) != 0;
     }
 
     bool wait(const GLView& view, FrameInput& input, int milliseconds) override {
@@ -385,6 +400,7 @@ private:
     FingerIds fingers_;
     bool mouseDown_ = false;
     bool videoStarted_ = false;
+    int xConnection_ = -1; // the X server's socket, where the window is on X11
 };
 
 } // namespace
