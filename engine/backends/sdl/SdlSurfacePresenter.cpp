@@ -1,5 +1,6 @@
 #include "engine/backends/sdl/SdlSurfacePresenter.h"
 
+#include "engine/backends/sdl/SdlBarRects.h"
 #include "engine/render/SoftwareRenderer.h"
 
 #include <SDL.h>
@@ -86,10 +87,7 @@ void SdlSurfacePresenter::copyRect(const SoftwareRenderer& frame, SDL_Surface* s
 
 std::vector<SDL_Rect> SdlSurfacePresenter::fillBars(SDL_Surface* surface, const Letterbox& box) const {
     const bool sides = box.barsAtSides();
-    const SDL_Rect rects[2] = {
-        sides ? SDL_Rect{0, 0, box.x, box.screenHeight} : SDL_Rect{0, 0, box.screenWidth, box.y},
-        sides ? SDL_Rect{box.x + box.width, 0, box.screenWidth - box.x - box.width, box.screenHeight}
-              : SDL_Rect{0, box.y + box.height, box.screenWidth, box.screenHeight - box.y - box.height}};
+    const std::array<SDL_Rect, 2> rects = barRects(box);
     const std::vector<uint8_t>* colours[2] = {&bars_.first, &bars_.second};
     for (int i = 0; i < 2; ++i) {
         const SDL_Rect& r = rects[i];

@@ -2,6 +2,7 @@
 
 #include "engine/backends/FingerIds.h"
 #include "engine/backends/LetterboxBars.h"
+#include "engine/backends/sdl/SdlBarRects.h"
 #include "engine/backends/sdl/SdlRendererChoice.h"
 #include "engine/backends/sdl/SdlSurfacePresenter.h"
 #include "engine/render/SoftwareRenderer.h"
@@ -251,11 +252,7 @@ private:
             barLength_ = length;
             barsAtSides_ = sides;
         }
-        const Letterbox& b = letterbox_;
-        const SDL_Rect rects[2] = {
-            sides ? SDL_Rect{0, 0, b.x, b.screenHeight} : SDL_Rect{0, 0, b.screenWidth, b.y},
-            sides ? SDL_Rect{b.x + b.width, 0, b.screenWidth - b.x - b.width, b.screenHeight}
-                  : SDL_Rect{0, b.y + b.height, b.screenWidth, b.screenHeight - b.y - b.height}};
+        const std::array<SDL_Rect, 2> rects = barRects(letterbox_);
         const std::vector<uint8_t>* colours[2] = {&bars_.first, &bars_.second};
         for (int i = 0; i < 2; ++i) {
             if (!barTextures_[i] || rects[i].w <= 0 || rects[i].h <= 0) continue;
