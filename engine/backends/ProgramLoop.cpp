@@ -237,6 +237,7 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
     bool inBackground = false;
     double scriptClock = 0;
     double audioDue = 0; // headless MIDI runs: output frames owed to the wall clock
+    double wallStep = 0; // headless MIDI runs: this frame's wall-clock time
     auto takeShots = [&](const Letterbox& shown) {
         for (const ScriptEvent* shot : due.shots) {
             std::filesystem::path path = std::filesystem::path(options.screenshotDir) / (shot->name + ".png");
@@ -292,14 +293,14 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
             last = now;
             scriptClock += dt;
         } else if (options.midi) {
-            // MIDI notes come in real time: the frame, the script and the recorded mix follow the
-            // wall clock, even where frames take longer than 1/60 s.
+            // MIDI notes come in real time: the script and the recorded mix follow the wall clock,
+            // even where frames take longer than 1/60 s (or than the toy's longest step, so a
+            // slow machine's mix does not fall behind the notes); the toy's step is capped as ever.
             Clock::time_point now = Clock::now();
-            dt = frame == 0
-                     ? dt
-                     : std::clamp(std::chrono::duration<float>(now - last).count(), 0.0f, kLongestFrame);
+            wallStep = frame == 0 ? dt : std::max(std::chrono::duration<double>(now - last).count(), 0.0);
+            dt = std::min(float(wallStep), kLongestFrame);
             last = now;
-            scriptClock += dt;
+            scriptClock += wallStep;
         } else {
             scriptClock = double(frame) * kHeadlessStep;
         }
@@ -361,7 +362,7 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
 #ifdef MT_HAVE_AUDIO
             int audioFrames = kAudioFramesPerHeadlessFrame;
             if (options.midi) {
-                audioDue += double(dt) * kAudioFramesPerHeadlessFrame / kHeadlessStep;
+                audioDue += wallStep * kAudioFramesPerHeadlessFrame / kHeadlessStep;
                 audioFrames = int(audioDue);
                 audioDue -= audioFrames;
             }

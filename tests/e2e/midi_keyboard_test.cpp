@@ -127,17 +127,21 @@ TEST_P(MidiKeyboard, AScaleAndAChordThroughARealPortSoundAtTheirPitches) {
         std::vector<double> heard = addedPitches(mono, wav.sampleRate, t, 1, want / 1.35, want * 1.35);
         return heard.empty() ? 0.0 : heard[0];
     };
+    // Each note is looked for after the one before it, where that one was found: a late frame
+    // delays what follows it, but no lateness adds up over the scale.
+    double foundAt = first;
     for (size_t i = 0; i < std::size(kScale); ++i) {
-        const double want = hzOf(c.scaleHeard[i]), expectedAt = first + (sentAt[i] - sentAt[0]);
-        double heard = 0;
-        for (double t = expectedAt - kSlack; t <= expectedAt + kLate && std::fabs(heard / want - 1) > 0.03;
-             t += 0.005)
-            heard = strongestAdded(t, want);
+        const double want = hzOf(c.scaleHeard[i]);
+        const double expectedAt = i == 0 ? first : foundAt + (sentAt[i] - sentAt[i - 1]);
+        double heard = 0, t = expectedAt - kSlack;
+        for (; t <= expectedAt + kLate; t += 0.005)
+            if (std::fabs((heard = strongestAdded(t, want)) / want - 1) <= 0.03) break;
         EXPECT_NEAR(heard / want, 1.0, 0.03) << "scale note " << i + 1 << " near " << expectedAt
                                              << " s: heard " << heard << " Hz, wanted " << want;
+        foundAt = std::fabs(heard / want - 1) <= 0.03 ? t : expectedAt;
     }
     // The chord: its three notes as the three strongest pitches its start adds.
-    const double chordAt = first + (sentAt[std::size(kScale)] - sentAt[0]);
+    const double chordAt = foundAt + (sentAt[std::size(kScale)] - sentAt[std::size(kScale) - 1]);
     const double low = hzOf(c.chordHeard[0]) / 1.3, high = hzOf(c.chordHeard[2]) * 1.15;
     auto chordMatches = [&](const std::vector<double>& heard) {
         if (heard.size() != std::size(kChord)) return false;
