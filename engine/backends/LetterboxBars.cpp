@@ -10,7 +10,7 @@ namespace eng {
 
 namespace {
 
-constexpr int kEdgeDepth = 3;         // pixels into the view that make a row's edge colour
+constexpr int kEdgeDepth = LetterboxBars::kEdgeDepth;
 constexpr int kSmoothingDivisor = 12; // the smoothing window is the edge's length over this
 constexpr uint32_t kDimOf256 = 218;   // about 85%: the bars sit a shade below the picture
 

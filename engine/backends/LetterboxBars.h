@@ -15,6 +15,10 @@ namespace eng {
 class SoftwareRenderer;
 
 struct LetterboxBars {
+    // How many pixels into the view make a bar row's colour: only changes this close to the
+    // view's edge on a bar's side change the bars.
+    static constexpr int kEdgeDepth = 3;
+
     // Opaque RGBA bytes, one pixel per screen row (side bars) or screen column (top and bottom
     // bars): first is the left or top bar, second the right or bottom one. Empty when the view
     // fills the screen.

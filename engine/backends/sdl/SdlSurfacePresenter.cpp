@@ -16,7 +16,7 @@ namespace eng {
 
 namespace {
 
-constexpr int kEdgeDepth = 3; // as deep as the bars look into the picture
+constexpr int kEdgeDepth = LetterboxBars::kEdgeDepth;
 
 // Where a 32-bit surface keeps red, green and blue.
 struct Shifts {

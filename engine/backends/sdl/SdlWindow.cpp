@@ -216,7 +216,7 @@ private:
     // those are read back, the first edges' beside the far ones, as a picture kEdge * 2 deep
     // that LetterboxBars reads as it reads the software frame.
     bool readEdges() {
-        static constexpr int kEdge = 3; // as deep as LetterboxBars looks into the view
+        static constexpr int kEdge = LetterboxBars::kEdgeDepth;
         const int w = gpu_->width(), h = gpu_->height();
         const bool sides = letterbox_.barsAtSides();
         const int across = sides ? w : h;
