@@ -43,11 +43,17 @@ bool onGraphicsHardware(const SDL_RendererInfo& info) {
     return true;
 }
 
-// SDL's software renderer, drawing straight into the window's own pixels (not into a texture
-// of an accelerated renderer, which SDL would otherwise put behind the window's surface).
-SDL_Renderer* softwarePresenter(SDL_Window* window) {
+// No SDL renderer: the window's own pixels show our frames (not a texture of an accelerated
+// renderer, which SDL would otherwise put behind the window's surface). Where the window has no
+// surface either, any renderer SDL can make shows them through a texture.
+void showInSurface(SDL_Window* window, WindowDrawing& d, std::string& error) {
+    if (d.presenter) SDL_DestroyRenderer(d.presenter);
+    d.presenter = nullptr;
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    d.surface = SDL_GetWindowSurface(window) != nullptr;
+    if (d.surface) return;
+    d.presenter = SDL_CreateRenderer(window, -1, 0);
+    if (!d.presenter) error = SDL_GetError();
 }
 
 } // namespace
@@ -64,8 +70,7 @@ WindowDrawing chooseWindowDrawing(SDL_Window* window, std::string& error) {
         if (choice == Choice::Gpu)
             std::fprintf(stderr, "music-toy: no accelerated renderer (%s); drawing in software\n",
                          d.presenter ? info.name : SDL_GetError());
-        if (!d.presenter) d.presenter = softwarePresenter(window);
-        if (!d.presenter) error = SDL_GetError();
+        showInSurface(window, d, error);
         return d;
     }
     const bool hardware = onGraphicsHardware(info);
@@ -78,10 +83,7 @@ WindowDrawing chooseWindowDrawing(SDL_Window* window, std::string& error) {
             std::fprintf(stderr, "music-toy: %s cannot draw into textures; drawing in software\n", info.name);
     }
     if (hardware) return d; // the GPU shows our frames for next to nothing
-    SDL_DestroyRenderer(d.presenter);
-    d.presenter = softwarePresenter(window);
-    if (!d.presenter) d.presenter = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (!d.presenter) error = SDL_GetError();
+    showInSurface(window, d, error);
     return d;
 }
 

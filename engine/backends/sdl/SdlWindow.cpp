@@ -69,19 +69,9 @@ public:
             xConnection_ = ConnectionNumber(wm.info.x11.display);
         WindowDrawing drawing = chooseWindowDrawing(window_, error);
         renderer_ = drawing.presenter;
-        if (!renderer_) return false;
         gpu_ = std::move(drawing.gpu);
-        // Where only SDL's software renderer was to show our frames, the window's own surface
-        // does it with less copying: it keeps its pixels from one present to the next, and only
-        // the changed rectangles are converted and sent.
-        SDL_RendererInfo info{};
-        if (!gpu_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.name &&
-            std::string(info.name) == "software") {
-            SDL_DestroyRenderer(renderer_);
-            renderer_ = nullptr;
-            surface_ = std::make_unique<SdlSurfacePresenter>(window_);
-        }
-        return true;
+        if (drawing.surface) surface_ = std::make_unique<SdlSurfacePresenter>(window_);
+        return renderer_ || surface_;
     }
 
     Renderer* windowRenderer(const GLView& view) override {
@@ -100,7 +90,7 @@ public:
         // go up again, even on a screen that does not change.
         int outW = 0, outH = 0;
         drawableSize(outW, outH);
-        if (outW != shownOutputW_ || outH != shownOutputH_) input.exposed = true;
+        if (outW != shownOutputW_ || outH != shownOutputH_) input.exposed = surfaceLost_ = true;
     }
 
     bool mayHaveInput() override {
@@ -129,15 +119,10 @@ public:
         }
         if (frame.width() <= 0 || frame.height() <= 0) return;
         if (surface_) {
-            int outW = 0, outH = 0;
-            drawableSize(outW, outH);
-            // A present without damage is an expose (or a new drawable): everything goes up.
-            surface_->present(frame, letterbox_,
-                              !shownOnce_ || frame.damage().empty() || outW != shownOutputW_ ||
-                                  outH != shownOutputH_);
-            shownOutputW_ = outW;
-            shownOutputH_ = outH;
-            shownOnce_ = true;
+            // The surface keeps its pixels; after an expose or a new drawable everything goes up.
+            surface_->present(frame, letterbox_, surfaceLost_);
+            drawableSize(shownOutputW_, shownOutputH_);
+            surfaceLost_ = false;
             return;
         }
         bool whole = false;
@@ -178,7 +163,6 @@ public:
         // is scaled.
         const SDL_Rect view{letterbox_.x, letterbox_.y, letterbox_.width, letterbox_.height};
         SDL_RenderCopy(renderer_, texture_, nullptr, &view);
-        shownOnce_ = true;
         SDL_RenderPresent(renderer_);
     }
 
@@ -294,7 +278,7 @@ private:
                 input.toBackground = false;
                 break;
             case SDL_WINDOWEVENT_EXPOSED:
-                input.exposed = true;
+                input.exposed = surfaceLost_ = true;
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 letterbox_ = Letterbox::fit(e.window.data1, e.window.data2, ratio_);
@@ -381,6 +365,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     std::unique_ptr<SdlGpuRenderer> gpu_;
     std::unique_ptr<SdlSurfacePresenter> surface_; // shows our frames where no GPU does
+    bool surfaceLost_ = false; // an expose or a new drawable: the surface's pixels must all go up
     bool gpuDraws_ = false;
     int textureWidth_ = 0, textureHeight_ = 0;
     SDL_Texture* barTextures_[2] = {nullptr, nullptr};
@@ -392,7 +377,6 @@ private:
     bool edgesRead_ = false;
     double ratio_ = kWidestViewRatio;
     Letterbox letterbox_;
-    bool shownOnce_ = false;
     int shownOutputW_ = 0, shownOutputH_ = 0; // the drawable's size when the last picture went up
     FingerIds fingers_;
     bool mouseDown_ = false;
