@@ -21,7 +21,6 @@ size_t Underlay::begin(size_t unchanged, int width, int height) {
         forget();
         quads_ = unchanged;
     }
-    restorable_ = anyValid_;
     if (quads_ > 0 && pixels_.empty()) {
         pixels_.resize(size_t(width_) * size_t(height_));
         valid_.assign(size_t(tilesX_) * size_t(tilesY_), 0);
@@ -31,7 +30,7 @@ size_t Underlay::begin(size_t unchanged, int width, int height) {
 
 void Underlay::forget() {
     std::fill(valid_.begin(), valid_.end(), 0);
-    anyValid_ = restorable_ = false;
+    anyValid_ = false;
     quads_ = 0;
 }
 
@@ -41,7 +40,7 @@ PixelRect Underlay::aligned(const PixelRect& r) const {
 }
 
 bool Underlay::holds(const PixelRect& r) const {
-    if (quads_ == 0 || !anyValid_ || !restorable_ || r.empty()) return false;
+    if (quads_ == 0 || !anyValid_ || r.empty()) return false;
     for (int ty = r.y0 / kTile; ty < (r.y1 + kTile - 1) / kTile; ++ty)
         for (int tx = r.x0 / kTile; tx < (r.x1 + kTile - 1) / kTile; ++tx)
             if (!valid_[size_t(ty) * size_t(tilesX_) + size_t(tx)]) return false;

@@ -38,7 +38,7 @@ private:
     std::vector<uint8_t> valid_; // per tile
     int width_ = 0, height_ = 0, tilesX_ = 0, tilesY_ = 0;
     size_t quads_ = 0;
-    bool anyValid_ = false, restorable_ = false;
+    bool anyValid_ = false;
 };
 
 } // namespace eng::swr
