@@ -44,6 +44,26 @@ protected:
     }
     void TearDown() override { unsetenv("SDL_VIDEODRIVER"); }
 
+    // The picture: a green square of 100 x 100 design units (retained; the caller releases it),
+    // drawn on the red the renderers are cleared with.
+    static eng::Sprite* greenSquare() {
+        std::vector<uint8_t> px(4 * 4 * 4);
+        for (size_t i = 0; i < px.size(); i += 4)
+            px[i + 1] = px[i + 3] = 255;
+        eng::Sprite* square = eng::Sprite::createWithTexture(eng::Texture2D::createWithPixels(4, 4, px));
+        square->retain();
+        square->setScale(25);
+        return square;
+    }
+    static constexpr eng::Color4B kRed{200, 0, 0, 255};
+
+    // What the X server shows now.
+    ScreenFile shownScreen() {
+        ScreenFile shown;
+        EXPECT_TRUE(shown.load(tmp_.path() + "/Xvfb_screen0", kScreenW, kScreenH));
+        return shown;
+    }
+
     testsupport::TempDir tmp_{"mt-xvfb"};
     Xvfb xvfb_;
 };
@@ -64,17 +84,11 @@ TEST_F(SdlWindowTest, ResizedWindowKeepsItsPictureAndWhereTouchesLand) {
     eng::GLView* view = eng::GLView::createWithFrameSize("Music", {1136, 640});
     view->retain();
     view->setDesignResolutionSize(960, 640, eng::ResolutionPolicy::NO_BORDER);
-    // The picture: a green square of 100 x 100 design units in the middle, on red.
-    std::vector<uint8_t> px(4 * 4 * 4);
-    for (size_t i = 0; i < px.size(); i += 4)
-        px[i + 1] = px[i + 3] = 255;
-    eng::Sprite* square = eng::Sprite::createWithTexture(eng::Texture2D::createWithPixels(4, 4, px));
-    square->retain();
+    eng::Sprite* square = greenSquare(); // in the middle
     square->setPosition(480, 320);
-    square->setScale(25);
     eng::SoftwareRenderer renderer;
     renderer.followView(view);
-    renderer.setClearColor({200, 0, 0, 255});
+    renderer.setClearColor(kRed);
 
     // Taller than the launch ratio: bars above and below.
     SDL_SetWindowPosition(sdl, 0, 0);
@@ -195,15 +209,10 @@ TEST_F(SdlWindowTest, SmallChangesReachTheScreenAndTheBarsFollowTheEdge) {
     eng::GLView* view = eng::GLView::createWithFrameSize("Music", {float(box.width), float(box.height)});
     view->retain();
     view->setDesignResolutionSize(960, 640, eng::ResolutionPolicy::NO_BORDER);
-    std::vector<uint8_t> px(4 * 4 * 4);
-    for (size_t i = 0; i < px.size(); i += 4)
-        px[i + 1] = px[i + 3] = 255;
-    eng::Sprite* square = eng::Sprite::createWithTexture(eng::Texture2D::createWithPixels(4, 4, px));
-    square->retain();
-    square->setScale(25);
+    eng::Sprite* square = greenSquare();
     eng::SoftwareRenderer renderer;
     renderer.followView(view);
-    renderer.setClearColor({200, 0, 0, 255});
+    renderer.setClearColor(kRed);
     auto show = [&](eng::Vec2 at) {
         square->setPosition(at.x, at.y);
         renderer.beginFrame();
@@ -218,16 +227,10 @@ TEST_F(SdlWindowTest, SmallChangesReachTheScreenAndTheBarsFollowTheEdge) {
         }
     };
     auto screenAt = [&](eng::Vec2 design) {
-        ScreenFile screen;
-        EXPECT_TRUE(screen.load(tmp_.path() + "/Xvfb_screen0", kScreenW, kScreenH));
         eng::Vec2 p = view->designToWindow().apply(design);
-        return screen.rgb(box.x + int(p.x), box.y + int(p.y));
+        return shownScreen().rgb(box.x + int(p.x), box.y + int(p.y));
     };
-    auto leftBar = [&] {
-        ScreenFile screen;
-        EXPECT_TRUE(screen.load(tmp_.path() + "/Xvfb_screen0", kScreenW, kScreenH));
-        return screen.rgb(box.x / 2, box.height / 2);
-    };
+    auto leftBar = [&] { return shownScreen().rgb(box.x / 2, box.height / 2); };
     show({480, 320});
     ASSERT_TRUE(isGreen(screenAt({480, 320})));
     const std::array<int, 3> redBar = leftBar();
