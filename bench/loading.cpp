@@ -94,13 +94,8 @@ void BM_StartToFirstHomeFrame(benchmark::State& state) {
     eng::LaunchOptions::current() = eng::LaunchOptions();
     for (auto _ : state) {
         Content::emptyCaches();
-        director->reset();
-        eng::GLView* view = eng::GLView::createWithFrameSize("Music", eng::Size(1136, 640));
-        view->setDesignResolutionSize(960, 640, eng::ResolutionPolicy::NO_BORDER);
-        director->setOpenGLView(view);
         eng::SoftwareRenderer renderer;
-        renderer.followView(view);
-        director->setRenderer(&renderer);
+        benchrig::DirectorDrawing drawing(renderer);
 
         Clock::time_point start = Clock::now();
         director->runWithScene(LoadingScene::createScene());
@@ -117,11 +112,6 @@ void BM_StartToFirstHomeFrame(benchmark::State& state) {
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         state.counters["frames"] = frames;
         if (!home()) state.SkipWithError("the home screen never came");
-
-        director->setRenderer(nullptr);
-        renderer.followView(nullptr);
-        director->reset();
-        director->setOpenGLView(nullptr);
     }
     state.counters["cpus"] = eng::usableCpuCount();
     Content::emptyCaches();

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -58,12 +59,8 @@ int main(int argc, char** argv) {
     app.promotedApps = new AppItemList();
 
     eng::Director* director = eng::Director::getInstance();
-    eng::GLView* view = eng::GLView::createWithFrameSize("Music", eng::Size(1136, 640));
-    view->setDesignResolutionSize(960, 640, eng::ResolutionPolicy::NO_BORDER);
-    director->setOpenGLView(view);
     eng::SoftwareRenderer renderer;
-    renderer.followView(view);
-    director->setRenderer(&renderer);
+    std::optional<benchrig::DirectorDrawing> drawing(std::in_place, renderer);
 
     report("start");
     director->runWithScene(LoadingScene::createScene());
@@ -78,10 +75,7 @@ int main(int argc, char** argv) {
     }
     std::printf("after the walk: rss %.1f MiB, peak %.1f MiB\n", statusMiB("VmRSS:"), statusMiB("VmHWM:"));
 
-    director->setRenderer(nullptr);
-    renderer.followView(nullptr);
-    director->reset();
-    director->setOpenGLView(nullptr);
+    drawing.reset(); // the screens go before the sound player does
     eng::AudioEngine::end();
     delete app.promotedApps;
     std::filesystem::remove_all(scratch);

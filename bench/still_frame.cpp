@@ -12,14 +12,21 @@ using namespace eng;
 
 namespace {
 
-void BM_StillXylophoneFrame(benchmark::State& state) {
+// The scene running on the shared rig for two seconds of frames, its damage so far cleared.
+benchrig::ToyRig& settledOn(Scene* scene, int threads) {
     benchrig::ToyRig& toy = benchrig::sharedRig();
-    toy.renderer().setThreadCount(int(state.range(0)));
+    toy.renderer().setThreadCount(threads);
     Director* director = Director::getInstance();
-    director->replaceScene(XyloScene::createScene());
+    director->replaceScene(scene);
     for (int i = 0; i < 120; ++i)
         director->mainLoop(benchrig::kFrame);
     toy.renderer().clearDamage();
+    return toy;
+}
+
+void BM_StillXylophoneFrame(benchmark::State& state) {
+    benchrig::ToyRig& toy = settledOn(XyloScene::createScene(), int(state.range(0)));
+    Director* director = Director::getInstance();
     for (auto _ : state) {
         director->mainLoop(benchrig::kFrame);
         benchmark::DoNotOptimize(toy.renderer().hasDamage());
@@ -29,18 +36,13 @@ void BM_StillXylophoneFrame(benchmark::State& state) {
 BENCHMARK(BM_StillXylophoneFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_PulsingHomeFrame(benchmark::State& state) {
-    benchrig::ToyRig& toy = benchrig::sharedRig();
-    toy.renderer().setThreadCount(int(state.range(0)));
+    benchrig::ToyRig& toy = settledOn(PlayScene::createScene(), int(state.range(0)));
     Director* director = Director::getInstance();
-    director->replaceScene(PlayScene::createScene());
-    for (int i = 0; i < 120; ++i)
-        director->mainLoop(benchrig::kFrame);
-    toy.renderer().clearDamage();
     double damaged = 0;
     for (auto _ : state) {
         director->mainLoop(benchrig::kFrame);
         for (const swr::PixelRect& r : toy.renderer().damage())
-            damaged += double(r.x1 - r.x0) * double(r.y1 - r.y0);
+            damaged += double(r.area());
         toy.renderer().clearDamage();
     }
     state.counters["damaged_share"] =

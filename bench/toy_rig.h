@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -59,6 +60,35 @@ inline void fitApp(AppShell& app, int width, int height) {
     app.fitScale = fit.fitScale;
 }
 
+// While it lives, the director draws into `renderer` through the launch's view of a window of
+// this size (960 x 640 design units, no border); it leaves the director empty again.
+class DirectorDrawing {
+public:
+    DirectorDrawing(eng::SoftwareRenderer& renderer, int width = kWidth, int height = kHeight)
+        : renderer_(renderer) {
+        eng::Director* director = eng::Director::getInstance();
+        director->reset();
+        view_ = eng::GLView::createWithFrameSize("Music", eng::Size(float(width), float(height)));
+        view_->setDesignResolutionSize(960, 640, eng::ResolutionPolicy::NO_BORDER);
+        director->setOpenGLView(view_);
+        renderer_.followView(view_);
+        director->setRenderer(&renderer_);
+    }
+    ~DirectorDrawing() {
+        eng::Director* director = eng::Director::getInstance();
+        director->setRenderer(nullptr);
+        renderer_.followView(nullptr);
+        director->reset();
+        director->setOpenGLView(nullptr);
+    }
+    DirectorDrawing(const DirectorDrawing&) = delete;
+    DirectorDrawing& operator=(const DirectorDrawing&) = delete;
+
+private:
+    eng::SoftwareRenderer& renderer_;
+    eng::GLView* view_ = nullptr; // the director's to keep
+};
+
 class ToyRig {
 public:
     ToyRig() {
@@ -70,13 +100,8 @@ public:
 
         fitApp(app_, kWidth, kHeight);
 
+        drawing_.emplace(renderer_);
         eng::Director* director = eng::Director::getInstance();
-        director->reset();
-        view_ = eng::GLView::createWithFrameSize("Music", eng::Size(float(kWidth), float(kHeight)));
-        view_->setDesignResolutionSize(960, 640, eng::ResolutionPolicy::NO_BORDER);
-        director->setOpenGLView(view_);
-        renderer_.followView(view_);
-        director->setRenderer(&renderer_);
 
         eng::Scene* scene = XyloScene::createScene();
         if (!scene) throw std::runtime_error("the xylophone scene did not set up");
@@ -93,11 +118,7 @@ public:
     }
 
     ~ToyRig() {
-        eng::Director* director = eng::Director::getInstance();
-        director->setRenderer(nullptr);
-        renderer_.followView(nullptr);
-        director->reset();
-        director->setOpenGLView(nullptr);
+        drawing_.reset(); // the scene goes before the sound player does
         eng::AudioEngine::end();
         std::error_code ignored;
         std::filesystem::remove_all(scratch_, ignored);
@@ -119,8 +140,8 @@ public:
 private:
     AppShell app_; // the application object the screens read their fitting from
     std::string scratch_;
-    eng::GLView* view_ = nullptr;
     eng::SoftwareRenderer renderer_;
+    std::optional<DirectorDrawing> drawing_;
     XyloScene* xylo_ = nullptr;
     std::vector<eng::Vec2> bars_;
 };
