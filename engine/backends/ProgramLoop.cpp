@@ -65,6 +65,14 @@ void tearDown(std::unique_ptr<Application>& app, bool recording) {
     UserDefault::destroyInstance(); // settings written before the process goes
 }
 
+// Rounded up: a wait ends up to a millisecond late, rather than spinning through the last one.
+// 0 once the time has come.
+template <class Clock> int millisecondsUntil(typename Clock::time_point t) {
+    const auto left = t - Clock::now();
+    return left <= Clock::duration::zero() ? 0
+                                           : int(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
 // Between frames the loop waits on the window's events, not in a sleep: touches and keys reach
 // the toy as they come (a key sounds in the next audio period, not after the next frame), still
 // on this thread and never inside a frame. Window changes end the wait; the frame handles them.
@@ -72,10 +80,8 @@ template <class Clock>
 void waitForNextFrame(DesktopWindow& window, const GLView& view, FrameInput& input,
                       typename Clock::time_point deadline) {
     for (;;) {
-        auto left = deadline - Clock::now();
-        if (left <= Clock::duration::zero()) return;
-        // Rounded up: a frame up to a millisecond late, rather than spinning through the last one.
-        int ms = int(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+        const int ms = millisecondsUntil<Clock>(deadline);
+        if (ms <= 0) return;
         if (!window.wait(view, input, ms)) continue;
         if (input.quit || input.resized || input.toBackground || input.toForeground) return;
         input.deliver(TouchInput::instance(), EventDispatcher::instance());
@@ -95,12 +101,8 @@ double restUntilSomethingHappens(DesktopWindow& window, const GLView& view, Fram
     const auto start = Clock::now();
     const auto until = start + std::chrono::duration_cast<typename Clock::duration>(
                                    std::chrono::duration<double>(std::min(seconds, kLongestRest)));
-    for (;;) {
-        auto left = until - Clock::now();
-        if (left <= Clock::duration::zero()) break;
-        int ms = int(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+    for (int ms; (ms = millisecondsUntil<Clock>(until)) > 0;)
         if (window.wait(view, input, ms)) break;
-    }
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -221,8 +223,8 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
     if (window && drawing == &renderer) {
         renderer.setFinishAtEndFrame(false);
         renderer.setBetweenPieces([&] {
-            const Clock::time_point now = Clock::now();
             if (!looking) return;
+            const Clock::time_point now = Clock::now();
             if (now - lastLook < std::chrono::microseconds(500)) return;
             lastLook = now;
             if (!window->mayHaveInput() && MainThreadQueue::instance().pendingCount() == 0) return;
