@@ -9,6 +9,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace e2e {
@@ -22,6 +23,21 @@ inline std::vector<float> monoOf(const eng::audio::WavData& wav) {
         mono[i] = sum / float(wav.channels);
     }
     return mono;
+}
+
+// A recorded mix, its channels averaged.
+struct Mix {
+    std::vector<float> mono;
+    int sampleRate = 0;
+};
+
+// False with the reason when the file cannot be read as a WAV file.
+inline bool readMix(const std::string& path, Mix& mix, std::string& error) {
+    eng::audio::WavData wav;
+    if (!eng::audio::readWavFile(path, wav, &error)) return false;
+    mix.mono = monoOf(wav);
+    mix.sampleRate = wav.sampleRate;
+    return true;
 }
 
 // Note starts, in seconds. The signal is cut into 2.5 ms blocks; a note starts in a block whose

@@ -269,10 +269,10 @@ TEST_P(HostileServerTest, TheToyKeepsPlayingAndNothingOutsideItsFolderChanges) {
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("host: screen Xylo"), std::string::npos) << run.out;
 
-    eng::audio::WavData wav;
+    Mix mix;
     std::string why;
-    ASSERT_TRUE(eng::audio::readWavFile(scratch.file("mix.wav"), wav, &why)) << why;
-    const std::vector<double> onsets = onsetTimes(monoOf(wav), wav.sampleRate);
+    ASSERT_TRUE(readMix(scratch.file("mix.wav"), mix, why)) << why;
+    const std::vector<double> onsets = onsetTimes(mix.mono, mix.sampleRate);
     EXPECT_TRUE(std::any_of(onsets.begin(), onsets.end(), [](double t) { return t > 3.45 && t < 3.75; }))
         << "the bar tapped at 3.5 s is heard";
 

@@ -35,15 +35,15 @@ TEST_P(KeyboardChords, HeldKeysSoundTogetherAtTheirPitches) {
                                    {{"HOME", folder.path()}, {"XDG_DATA_HOME", folder.file("data")}});
     ASSERT_TRUE(run.started) << run.startError;
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    eng::audio::WavData wav;
+    Mix mix;
     std::string error;
-    ASSERT_TRUE(eng::audio::readWavFile(folder.file("mix.wav"), wav, &error)) << error;
-    std::vector<float> mono = monoOf(wav);
-    std::vector<double> onsets = onsetTimes(mono, wav.sampleRate);
+    ASSERT_TRUE(readMix(folder.file("mix.wav"), mix, error)) << error;
+    const std::vector<float>& mono = mix.mono;
+    std::vector<double> onsets = onsetTimes(mono, mix.sampleRate);
     ASSERT_EQ(onsets.size(), 1u) << "the three keys of one frame start one chord";
     EXPECT_NEAR(onsets[0], 0.5, 0.05);
     std::vector<double> pitches =
-        addedPitches(mono, wav.sampleRate, onsets[0], c.hz.size(), c.lowHz, c.highHz);
+        addedPitches(mono, mix.sampleRate, onsets[0], c.hz.size(), c.lowHz, c.highHz);
     ASSERT_EQ(pitches.size(), c.hz.size());
     std::sort(pitches.begin(), pitches.end());
     for (size_t i = 0; i < c.hz.size(); ++i)

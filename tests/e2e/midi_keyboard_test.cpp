@@ -113,18 +113,18 @@ TEST_P(MidiKeyboard, AScaleAndAChordThroughARealPortSoundAtTheirPitches) {
     ASSERT_TRUE(run.started) << run.startError;
     ASSERT_EQ(run.exitCode, 0) << run.err;
 
-    eng::audio::WavData wav;
+    Mix mix;
     std::string error;
-    ASSERT_TRUE(eng::audio::readWavFile(folder.file("mix.wav"), wav, &error)) << error;
-    std::vector<float> mono = monoOf(wav);
-    std::vector<double> onsets = onsetTimes(mono, wav.sampleRate);
+    ASSERT_TRUE(readMix(folder.file("mix.wav"), mix, error)) << error;
+    const std::vector<float>& mono = mix.mono;
+    std::vector<double> onsets = onsetTimes(mono, mix.sampleRate);
     ASSERT_FALSE(onsets.empty()) << "the notes made no sound";
     // The scale's first note starts the music; the others come on the sender's clock after it
     // (the run keeps to the wall clock), a frame or a late frame after it (kSlack, kLate):
     // each must be found as the strongest pitch its start adds, near there.
     const double first = onsets[0];
     auto strongestAdded = [&](double t, double want) {
-        std::vector<double> heard = addedPitches(mono, wav.sampleRate, t, 1, want / 1.35, want * 1.35);
+        std::vector<double> heard = addedPitches(mono, mix.sampleRate, t, 1, want / 1.35, want * 1.35);
         return heard.empty() ? 0.0 : heard[0];
     };
     // Each note is looked for after the one before it, where that one was found: a late frame
@@ -151,7 +151,7 @@ TEST_P(MidiKeyboard, AScaleAndAChordThroughARealPortSoundAtTheirPitches) {
     };
     std::vector<double> chord;
     for (double t = chordAt - kSlack; t <= chordAt + kLate && !chordMatches(chord); t += 0.005) {
-        chord = addedPitches(mono, wav.sampleRate, t, std::size(kChord), low, high);
+        chord = addedPitches(mono, mix.sampleRate, t, std::size(kChord), low, high);
         std::sort(chord.begin(), chord.end());
     }
     ASSERT_EQ(chord.size(), std::size(kChord)) << "the chord is not in the mix near " << chordAt << " s";

@@ -163,13 +163,13 @@ TEST(ResizedWindow, KeepsItsPictureAndAClickOnADrawnBarPlaysIt) {
     ASSERT_FALSE(windowed.timedOut) << windowed.err;
     EXPECT_EQ(windowed.exitCode, 0) << windowed.err;
 
-    eng::audio::WavData wav;
+    Mix mix;
     std::string error;
-    ASSERT_TRUE(eng::audio::readWavFile(folder.file("mix.wav"), wav, &error)) << error;
-    std::vector<float> mono = monoOf(wav);
-    std::vector<double> notes = onsetTimes(mono, wav.sampleRate);
+    ASSERT_TRUE(readMix(folder.file("mix.wav"), mix, error)) << error;
+    const std::vector<float>& mono = mix.mono;
+    std::vector<double> notes = onsetTimes(mono, mix.sampleRate);
     ASSERT_EQ(notes.size(), 1u) << "one click, one note";
-    std::vector<double> pitches = addedPitches(mono, wav.sampleRate, notes[0], 1, 400, 1500);
+    std::vector<double> pitches = addedPitches(mono, mix.sampleRate, notes[0], 1, 400, 1500);
     ASSERT_EQ(pitches.size(), 1u);
     EXPECT_NEAR(pitches[0] / kBar4Hz, 1, 0.03) << "bar 4's note, F5";
 }
