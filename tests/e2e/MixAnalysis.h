@@ -74,19 +74,10 @@ inline std::vector<double> onsetTimes(const std::vector<float>& mono, int sample
 }
 
 namespace detail {
-using sounds::fft; // the sound tools' own radix-2 FFT
-
 // Magnitudes of a Hann-windowed stretch [start, start + length), zero-padded to size.
 inline std::vector<double> magnitudes(const std::vector<float>& mono, long start, size_t length,
                                       size_t size) {
-    std::vector<std::complex<double>> a(size);
-    for (size_t i = 0; i < length; ++i) {
-        long at = start + long(i);
-        double x = at >= 0 && size_t(at) < mono.size() ? mono[size_t(at)] : 0.0;
-        double hann = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(i) / double(length - 1));
-        a[i] = x * hann;
-    }
-    fft(a);
+    const std::vector<std::complex<double>> a = sounds::hannSpectrum(mono, start, length, size);
     std::vector<double> m(size / 2);
     for (size_t i = 0; i < m.size(); ++i)
         m[i] = std::abs(a[i]);

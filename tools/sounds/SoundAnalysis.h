@@ -140,6 +140,21 @@ inline void fft(std::vector<std::complex<double>>& a) {
     }
 }
 
+// The spectrum of `length` samples from `start` under a Hann window, zero-padded to `size` (a power
+// of two); samples outside x count as silence.
+inline std::vector<std::complex<double>> hannSpectrum(const std::vector<float>& x, long start, size_t length,
+                                                      size_t size) {
+    std::vector<std::complex<double>> bins(size);
+    const double pi = 3.14159265358979323846;
+    for (size_t i = 0; i < length; ++i) {
+        const long at = start + long(i);
+        const double v = at >= 0 && size_t(at) < x.size() ? x[size_t(at)] : 0.0;
+        bins[i] = v * (0.5 - 0.5 * std::cos(2 * pi * double(i) / double(length - 1)));
+    }
+    fft(bins);
+    return bins;
+}
+
 // Fundamental frequency of `length` samples from `start`, from the spectrum: every spectral peak
 // within 30 dB of the strongest is a candidate, scored by the summed magnitude of the peaks at its
 // whole multiples (itself included); the best candidate wins, and among near-equal ones the lowest.
@@ -157,11 +172,7 @@ inline double fundamentalHz(const std::vector<float>& x, int rate, size_t start,
     size_t n = 1;
     while (n < std::max<size_t>(length * 4, size_t(rate / 0.7)))
         n <<= 1;
-    std::vector<std::complex<double>> bins(n);
-    const double pi = 3.14159265358979323846;
-    for (size_t i = 0; i < length; ++i)
-        bins[i] = x[start + i] * (0.5 - 0.5 * std::cos(2 * pi * double(i) / double(length - 1)));
-    fft(bins);
+    const std::vector<std::complex<double>> bins = hannSpectrum(x, long(start), length, n);
     size_t lo = std::max<size_t>(1, size_t(minHz * double(n) / rate));
     size_t hi = std::min(n / 2 - 2, size_t(maxHz * double(n) / rate));
     std::vector<double> mag(hi + 2);
@@ -261,11 +272,7 @@ inline double spectralCentroidHz(const std::vector<float>& x, int rate, size_t s
     size_t n = 1;
     while (n < length)
         n <<= 1;
-    std::vector<std::complex<double>> bins(n);
-    const double pi = 3.14159265358979323846;
-    for (size_t i = 0; i < length; ++i)
-        bins[i] = x[start + i] * (0.5 - 0.5 * std::cos(2 * pi * double(i) / double(length - 1)));
-    fft(bins);
+    const std::vector<std::complex<double>> bins = hannSpectrum(x, long(start), length, n);
     double weighted = 0, total = 0;
     for (size_t k = 1; k < n / 2; ++k) {
         double hz = double(k) * rate / double(n), m = std::abs(bins[k]);
