@@ -30,7 +30,10 @@ public:
             int null = open("/dev/null", O_RDWR);
             dup2(null, STDIN_FILENO), dup2(null, STDOUT_FILENO), dup2(null, STDERR_FILENO);
             // -r before -d: no real-time scheduling; after it: the dummy driver's sample rate.
-            execl(jackd, jackd, "-n", name.c_str(), "-r", "-d", "dummy", "-r", "48000", "-p", "256",
+            // Without real-time scheduling a client whose thread wakes later than one period
+            // loses that period's MIDI: a long period (43 ms) keeps a busy machine from dropping
+            // notes, and only MIDI goes through this server.
+            execl(jackd, jackd, "-n", name.c_str(), "-r", "-d", "dummy", "-r", "48000", "-p", "2048",
                   static_cast<char*>(nullptr));
             _exit(127);
         }

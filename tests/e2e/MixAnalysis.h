@@ -85,6 +85,24 @@ inline std::vector<double> magnitudes(const std::vector<float>& mono, long start
 }
 } // namespace detail
 
+// How many times the energy between lowHz and highHz in the 100 ms after `time` exceeds that in
+// the 100 ms before it: above 1 where a note starts, below where notes only ring on.
+inline double bandRise(const std::vector<float>& mono, int sampleRate, double time, double lowHz,
+                       double highHz) {
+    const size_t length = size_t(sampleRate) / 10;
+    const size_t size = 16384;
+    long start = long(time * sampleRate);
+    std::vector<double> after = detail::magnitudes(mono, start, length, size);
+    std::vector<double> before = detail::magnitudes(mono, start - long(length), length, size);
+    const double binHz = double(sampleRate) / double(size);
+    double a = 0, b = 0;
+    for (size_t i = size_t(lowHz / binHz); i < after.size() && double(i) * binHz < highHz; ++i) {
+        a += after[i] * after[i];
+        b += before[i] * before[i];
+    }
+    return b > 0 ? a / b : (a > 0 ? 1e9 : 0);
+}
+
 // The strongest pitches that the 100 ms after `time` adds to the 100 ms before it, strongest
 // first, in Hz, searched between lowHz and highHz; peaks within 4% of a stronger one are its
 // own slope and are skipped.

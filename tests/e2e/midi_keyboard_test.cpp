@@ -26,11 +26,15 @@ namespace {
 
 constexpr double kStep = 0.4; // seconds from note to note of the scale
 // Where around its time on the sender's clock a note is looked for in the mix: a note waits for
-// the program's next frame, and on a busy machine (a sanitizer build beside the rest of the suite)
-// a late frame holds it back further. How soon a note sounds is the benchmarks' business
-// (bench/midi_to_sound.cpp); here it only has to be found, in its order, at its pitch.
-constexpr double kSlack = 0.12; // before its time: less than one frame
-constexpr double kLate = 0.5;   // after it: a few late frames
+// the program's next frame, and on a busy machine (the whole suite beside it, a JVM, a JACK server
+// that is not real-time) a stalled frame or JACK cycle holds it back further, while the note after
+// it may come on time. How soon a note sounds is the benchmarks' business
+// (bench/midi_to_sound.cpp); here it only has to be found, in its order, at its pitch: after the
+// note before it, and before its own time plus kLate.
+constexpr double kAfterPrevious = 0.05; // a note is looked for from a few frames past the one before
+constexpr double kSlack = 0.12;         // the first note: before its onset, less than one frame
+constexpr double kLate = 1.0;           // after its time: several stalled frames
+constexpr double kRise = 1.5;           // a note starts where the sound near its pitch grows this much
 const int kScale[] = {60, 62, 64, 65, 67, 69, 71, 72};
 const int kChord[] = {60, 64, 67};
 
@@ -120,25 +124,37 @@ TEST_P(MidiKeyboard, AScaleAndAChordThroughARealPortSoundAtTheirPitches) {
     std::vector<double> onsets = onsetTimes(mono, mix.sampleRate);
     ASSERT_FALSE(onsets.empty()) << "the notes made no sound";
     // The scale's first note starts the music; the others come on the sender's clock after it
-    // (the run keeps to the wall clock), a frame or a late frame after it (kSlack, kLate):
-    // each must be found as the strongest pitch its start adds, near there.
+    // (the run keeps to the wall clock): each must be found as the strongest pitch its start adds.
     const double first = onsets[0];
+    // Only where the sound around the note's pitch grows: while notes only ring on, the strongest
+    // pitch they "add" is whatever their decay leaves, and can be anything.
     auto strongestAdded = [&](double t, double want) {
+        if (bandRise(mono, mix.sampleRate, t, want / 1.35, want * 1.35) < kRise) return 0.0;
         std::vector<double> heard = addedPitches(mono, mix.sampleRate, t, 1, want / 1.35, want * 1.35);
         return heard.empty() ? 0.0 : heard[0];
     };
-    // Each note is looked for after the one before it, where that one was found: a late frame
-    // delays what follows it, but no lateness adds up over the scale.
+    // What the run looked like, for a failure's message: when each note left, where it was found.
+    std::string story;
+    auto tell = [&](const char* what, double t) {
+        story += std::string("  ") + what + " " + std::to_string(t) + " s\n";
+    };
+    for (size_t i = 0; i < sentAt.size(); ++i)
+        tell(("sent " + std::to_string(i + 1)).c_str(), sentAt[i] - sentAt[0]);
+    // Each note is looked for after the one before it, where that one was found: a late note
+    // delays what it is measured from, but no lateness adds up over the scale.
     double foundAt = first;
     for (size_t i = 0; i < std::size(kScale); ++i) {
         const double want = hzOf(c.scaleHeard[i]);
         const double expectedAt = i == 0 ? first : foundAt + (sentAt[i] - sentAt[i - 1]);
-        double heard = 0, t = expectedAt - kSlack;
+        double heard = 0, t = i == 0 ? first - kSlack : foundAt + kAfterPrevious;
         for (; t <= expectedAt + kLate; t += 0.005)
             if (std::fabs((heard = strongestAdded(t, want)) / want - 1) <= 0.03) break;
-        EXPECT_NEAR(heard / want, 1.0, 0.03) << "scale note " << i + 1 << " near " << expectedAt
-                                             << " s: heard " << heard << " Hz, wanted " << want;
-        foundAt = std::fabs(heard / want - 1) <= 0.03 ? t : expectedAt;
+        const bool found = std::fabs(heard / want - 1) <= 0.03;
+        foundAt = found ? t : expectedAt;
+        tell(found ? "found" : "missed", foundAt);
+        EXPECT_TRUE(found) << "scale note " << i + 1 << " near " << expectedAt << " s: heard " << heard
+                           << " Hz, wanted " << want << "\n"
+                           << story;
     }
     // The chord: its three notes as the three strongest pitches its start adds.
     const double chordAt = foundAt + (sentAt[std::size(kScale)] - sentAt[std::size(kScale) - 1]);
@@ -150,16 +166,18 @@ TEST_P(MidiKeyboard, AScaleAndAChordThroughARealPortSoundAtTheirPitches) {
         return true;
     };
     std::vector<double> chord;
-    for (double t = chordAt - kSlack; t <= chordAt + kLate && !chordMatches(chord); t += 0.005) {
+    double t = foundAt + kAfterPrevious;
+    for (; t <= chordAt + kLate && !chordMatches(chord); t += 0.005) {
+        if (bandRise(mono, mix.sampleRate, t, low, high) < kRise) continue;
         chord = addedPitches(mono, mix.sampleRate, t, std::size(kChord), low, high);
         std::sort(chord.begin(), chord.end());
     }
-    ASSERT_EQ(chord.size(), std::size(kChord)) << "the chord is not in the mix near " << chordAt << " s";
-    for (size_t i = 0; i < std::size(kChord); ++i) {
-        double want = hzOf(c.chordHeard[i]);
-        EXPECT_NEAR(chord[i] / want, 1.0, 0.03)
-            << "chord near " << chordAt << " s: heard " << chord[i] << " Hz, wanted " << want;
-    }
+    std::string heard;
+    for (double hz : chord)
+        heard += " " + std::to_string(hz);
+    EXPECT_TRUE(chordMatches(chord)) << "the chord is not in the mix between " << foundAt + kAfterPrevious
+                                     << " and " << chordAt + kLate << " s; last heard:" << heard << " Hz\n"
+                                     << story;
 #endif
 }
 
