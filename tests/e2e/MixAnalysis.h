@@ -83,18 +83,26 @@ inline std::vector<double> magnitudes(const std::vector<float>& mono, long start
         m[i] = std::abs(a[i]);
     return m;
 }
+// The spectra of the 100 ms after `time` and of the 100 ms before it, and their bins' width.
+struct AroundTime {
+    std::vector<double> after, before;
+    double binHz;
+};
+
+inline AroundTime around(const std::vector<float>& mono, int sampleRate, double time) {
+    const size_t length = size_t(sampleRate) / 10;
+    const size_t size = 16384;
+    const long start = long(time * sampleRate);
+    return {magnitudes(mono, start, length, size), magnitudes(mono, start - long(length), length, size),
+            double(sampleRate) / double(size)};
+}
 } // namespace detail
 
 // How many times the energy between lowHz and highHz in the 100 ms after `time` exceeds that in
 // the 100 ms before it: above 1 where a note starts, below where notes only ring on.
 inline double bandRise(const std::vector<float>& mono, int sampleRate, double time, double lowHz,
                        double highHz) {
-    const size_t length = size_t(sampleRate) / 10;
-    const size_t size = 16384;
-    long start = long(time * sampleRate);
-    std::vector<double> after = detail::magnitudes(mono, start, length, size);
-    std::vector<double> before = detail::magnitudes(mono, start - long(length), length, size);
-    const double binHz = double(sampleRate) / double(size);
+    const auto [after, before, binHz] = detail::around(mono, sampleRate, time);
     double a = 0, b = 0;
     for (size_t i = size_t(lowHz / binHz); i < after.size() && double(i) * binHz < highHz; ++i) {
         a += after[i] * after[i];
@@ -108,16 +116,11 @@ inline double bandRise(const std::vector<float>& mono, int sampleRate, double ti
 // own slope and are skipped.
 inline std::vector<double> addedPitches(const std::vector<float>& mono, int sampleRate, double time,
                                         size_t count, double lowHz, double highHz) {
-    const size_t length = size_t(sampleRate) / 10;
-    const size_t size = 16384;
-    long start = long(time * sampleRate);
-    std::vector<double> after = detail::magnitudes(mono, start, length, size);
-    std::vector<double> before = detail::magnitudes(mono, start - long(length), length, size);
+    const auto [after, before, binHz] = detail::around(mono, sampleRate, time);
     std::vector<double> added(after.size());
     for (size_t i = 0; i < added.size(); ++i)
         added[i] = std::max(0.0, after[i] - before[i]);
 
-    const double binHz = double(sampleRate) / double(size);
     struct Peak {
         double hz, height;
     };
