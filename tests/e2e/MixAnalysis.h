@@ -83,7 +83,10 @@ inline std::vector<double> magnitudes(const std::vector<float>& mono, long start
         m[i] = std::abs(a[i]);
     return m;
 }
-// The spectra of the 100 ms after `time` and of the 100 ms before it, and their bins' width.
+} // namespace detail
+
+// The spectra of the 100 ms after a moment and of the 100 ms before it, and their bins' width:
+// made once, asked whether a note starts there and which pitches it adds.
 struct AroundTime {
     std::vector<double> after, before;
     double binHz;
@@ -93,16 +96,14 @@ inline AroundTime around(const std::vector<float>& mono, int sampleRate, double 
     const size_t length = size_t(sampleRate) / 10;
     const size_t size = 16384;
     const long start = long(time * sampleRate);
-    return {magnitudes(mono, start, length, size), magnitudes(mono, start - long(length), length, size),
-            double(sampleRate) / double(size)};
+    return {detail::magnitudes(mono, start, length, size),
+            detail::magnitudes(mono, start - long(length), length, size), double(sampleRate) / double(size)};
 }
-} // namespace detail
 
-// How many times the energy between lowHz and highHz in the 100 ms after `time` exceeds that in
+// How many times the energy between lowHz and highHz in the 100 ms after the moment exceeds that in
 // the 100 ms before it: above 1 where a note starts, below where notes only ring on.
-inline double bandRise(const std::vector<float>& mono, int sampleRate, double time, double lowHz,
-                       double highHz) {
-    const auto [after, before, binHz] = detail::around(mono, sampleRate, time);
+inline double bandRise(const AroundTime& at, double lowHz, double highHz) {
+    const auto& [after, before, binHz] = at;
     double a = 0, b = 0;
     for (size_t i = size_t(lowHz / binHz); i < after.size() && double(i) * binHz < highHz; ++i) {
         a += after[i] * after[i];
@@ -111,12 +112,11 @@ inline double bandRise(const std::vector<float>& mono, int sampleRate, double ti
     return b > 0 ? a / b : (a > 0 ? 1e9 : 0);
 }
 
-// The strongest pitches that the 100 ms after `time` adds to the 100 ms before it, strongest
+// The strongest pitches that the 100 ms after the moment add to the 100 ms before it, strongest
 // first, in Hz, searched between lowHz and highHz; peaks within 4% of a stronger one are its
 // own slope and are skipped.
-inline std::vector<double> addedPitches(const std::vector<float>& mono, int sampleRate, double time,
-                                        size_t count, double lowHz, double highHz) {
-    const auto [after, before, binHz] = detail::around(mono, sampleRate, time);
+inline std::vector<double> addedPitches(const AroundTime& at, size_t count, double lowHz, double highHz) {
+    const auto& [after, before, binHz] = at;
     std::vector<double> added(after.size());
     for (size_t i = 0; i < added.size(); ++i)
         added[i] = std::max(0.0, after[i] - before[i]);
@@ -143,6 +143,11 @@ inline std::vector<double> addedPitches(const std::vector<float>& mono, int samp
         if (chosen.size() == count) break;
     }
     return chosen;
+}
+
+inline std::vector<double> addedPitches(const std::vector<float>& mono, int sampleRate, double time,
+                                        size_t count, double lowHz, double highHz) {
+    return addedPitches(around(mono, sampleRate, time), count, lowHz, highHz);
 }
 
 } // namespace e2e

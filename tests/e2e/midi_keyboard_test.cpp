@@ -129,8 +129,9 @@ TEST_P(MidiKeyboard, AScaleAndAChordThroughARealPortSoundAtTheirPitches) {
     // Only where the sound around the note's pitch grows: while notes only ring on, the strongest
     // pitch they "add" is whatever their decay leaves, and can be anything.
     auto strongestAdded = [&](double t, double want) {
-        if (bandRise(mono, mix.sampleRate, t, want / 1.35, want * 1.35) < kRise) return 0.0;
-        std::vector<double> heard = addedPitches(mono, mix.sampleRate, t, 1, want / 1.35, want * 1.35);
+        const AroundTime at = around(mono, mix.sampleRate, t);
+        if (bandRise(at, want / 1.35, want * 1.35) < kRise) return 0.0;
+        std::vector<double> heard = addedPitches(at, 1, want / 1.35, want * 1.35);
         return heard.empty() ? 0.0 : heard[0];
     };
     // What the run looked like, for a failure's message: when each note left, where it was found.
@@ -166,10 +167,10 @@ TEST_P(MidiKeyboard, AScaleAndAChordThroughARealPortSoundAtTheirPitches) {
         return true;
     };
     std::vector<double> chord;
-    double t = foundAt + kAfterPrevious;
-    for (; t <= chordAt + kLate && !chordMatches(chord); t += 0.005) {
-        if (bandRise(mono, mix.sampleRate, t, low, high) < kRise) continue;
-        chord = addedPitches(mono, mix.sampleRate, t, std::size(kChord), low, high);
+    for (double t = foundAt + kAfterPrevious; t <= chordAt + kLate && !chordMatches(chord); t += 0.005) {
+        const AroundTime at = around(mono, mix.sampleRate, t);
+        if (bandRise(at, low, high) < kRise) continue;
+        chord = addedPitches(at, std::size(kChord), low, high);
         std::sort(chord.begin(), chord.end());
     }
     std::string heard;
