@@ -9,7 +9,7 @@
 #include "toy_rig.h"
 
 #include "app/Screens.h"
-#include "engine/backends/sdl/SdlWindow.h"
+#include "engine/platform/desktop/sdl/SdlWindow.h"
 #include "engine/render/sdl/SdlGpuRenderer.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #include "navigation/KeyboardFingers.h"
 
-#include "engine/backends/FingerIds.h"
+#include "engine/input/FingerIds.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/Scancode.h"
 

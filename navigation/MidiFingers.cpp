@@ -1,6 +1,6 @@
 #include "navigation/MidiFingers.h"
 
-#include "engine/backends/FingerIds.h"
+#include "engine/input/FingerIds.h"
 #include "engine/events/EventDispatcher.h"
 #include "navigation/FingerVolume.h"
 #include "navigation/KeyboardFingers.h"
