@@ -2,7 +2,7 @@
 // player is in the build, and MIDI keyboards when RtMidi is.
 #include "runner/DesktopMain.h"
 
-#include "engine/platform/Program.h"
+#include "engine/platform/ProgramMain.h"
 #include "engine/platform/desktop/sdl/SdlLoopWake.h"
 #include "engine/platform/desktop/sdl/SdlWindow.h"
 #include "runner/ResourceLocation.h"

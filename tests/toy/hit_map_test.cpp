@@ -9,6 +9,7 @@
 // engine of the real scene.
 #include "ToyFixture.h"
 #include "app/Screens.h"
+#include "engine/events/TouchInput.h"
 #include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/GLView.h"
 #include "instruments/InstrumentScene.h"

@@ -34,7 +34,7 @@ KeyCode keyCodeOf(SDL_Keycode sym) {
     }
 }
 
-class SdlWindow final : public DesktopWindow {
+class SdlWindow final : public Window {
 public:
     ~SdlWindow() override {
         gpu_.reset(); // its textures belong to the SDL renderer
@@ -386,7 +386,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<DesktopWindow> openSdlWindow(const std::string& title, int width, int height,
+std::unique_ptr<Window> openSdlWindow(const std::string& title, int width, int height,
                                              std::string& error) {
     auto window = std::make_unique<SdlWindow>();
     if (!window->open(title, width, height, error)) return nullptr;
