@@ -1,6 +1,7 @@
 // The peer of the touch-to-sound harness: the smallest event-driven SDL program that plays a sound
-// through SDL_mixer when the left mouse button goes down. Its window shows one colour at 60 frames
-// a second; between frames it waits on the event queue, as the toy's loop does.
+// through SDL_mixer when the left mouse button goes down. Its window shows one colour, drawn when
+// the window is shown or exposed and never again; otherwise it waits on the event queue, so its
+// figures are those of the event wait and the sound, with no drawing of its own in them.
 //
 //   touch_latency_peer SOUND.ogg [WIDTHxHEIGHT]
 #include <SDL.h>
@@ -37,26 +38,23 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::fprintf(stderr, "peer: ready\n");
-    Uint64 frequency = SDL_GetPerformanceFrequency();
-    Uint64 interval = frequency / 60, deadline = SDL_GetPerformanceCounter();
-    for (bool running = true; running;) {
+    auto draw = [&] {
         SDL_SetRenderDrawColor(renderer, 40, 60, 90, 255);
         SDL_RenderClear(renderer);
         SDL_RenderPresent(renderer);
-        deadline += interval;
-        if (deadline + interval < SDL_GetPerformanceCounter()) deadline = SDL_GetPerformanceCounter();
-        for (;;) {
-            Uint64 now = SDL_GetPerformanceCounter();
-            if (now >= deadline || !running) break;
-            int ms = int((deadline - now) * 1000 / frequency) + 1;
-            SDL_Event e;
-            if (!SDL_WaitEventTimeout(&e, ms)) continue;
-            do {
-                if (e.type == SDL_QUIT) running = false;
-                if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT)
-                    Mix_PlayChannel(-1, sound, 0);
-            } while (SDL_PollEvent(&e));
-        }
+    };
+    draw();
+    for (bool running = true; running;) {
+        SDL_Event e;
+        if (!SDL_WaitEventTimeout(&e, -1)) break; // (the probe times this call, not SDL_WaitEvent)
+        do {
+            if (e.type == SDL_QUIT) running = false;
+            if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT)
+                Mix_PlayChannel(-1, sound, 0);
+            if (e.type == SDL_WINDOWEVENT &&
+                (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN))
+                draw();
+        } while (SDL_PollEvent(&e));
     }
     Mix_FreeChunk(sound);
     Mix_CloseAudio();

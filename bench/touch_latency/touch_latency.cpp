@@ -20,11 +20,13 @@
 //
 //   cd build/default && bench/touch_latency/touch_latency --toy ./music-toy
 //       --peer bench/touch_latency/touch_latency_peer --sound resources/sounds_ogg/xylo3.ogg
-//       [--touches 120] [--x 476 --y 440] [--seed N] [--settle MS] [--software-present] [--trace]
-//       [--csv FILE]
-// The toy opens its xylophone (--scene Xylo) at 960 x 640; the default spot is low on its third
-// bar. --software-present has both programs show their windows without OpenGL (under Xvfb SDL's
-// OpenGL is Mesa's llvmpipe, whose presents take the main thread's time).
+//       [--touches 120] [--rounds 1] [--size 960x640] [--scene Xylo] [--toy-script FILE]
+//       [--x 476 --y 440] [--seed N] [--settle MS] [--software-present] [--trace] [--csv FILE]
+// The toy opens its xylophone (--scene Xylo) at 960 x 640 unless asked; the default spot is low
+// on its third bar. --toy-script hands the toy a script (fingers held while the clicks come, say:
+// piano_held_fingers.txt). --rounds R alternates toy and peer R times, touches / R clicks each,
+// so both meet the same moments of a shared machine. --software-present has both programs show their windows
+// without OpenGL (under Xvfb SDL's OpenGL is Mesa's llvmpipe, whose presents take the main thread's time).
 #include "probe_ring.h"
 
 #include <X11/Xlib.h>
@@ -470,6 +472,8 @@ struct Options {
     bool softwarePresent = false; // both programs show their window without OpenGL
     bool trace = false;
     int settleMs = 0; // more wait before each click, after the sound has died away
+    int rounds = 1;
+    std::string scene = "Xylo", toyScript;
 };
 
 struct Run {
@@ -482,6 +486,17 @@ struct Run {
                                   // two event waits (a frame's work, or handling what woke it)
     std::vector<double> presents; // ms per SDL_RenderPresent
 };
+
+// The clicks and records of a later round after those of the earlier ones.
+void append(Run& all, Run&& round) {
+    all.clicks.insert(all.clicks.end(), round.clicks.begin(), round.clicks.end());
+    all.spans.insert(all.spans.end(), round.spans.begin(), round.spans.end());
+    all.presents.insert(all.presents.end(), round.presents.begin(), round.presents.end());
+    all.underruns += round.underruns;
+    all.framesPerWrite = round.framesPerWrite;
+    all.writeInterval = round.writeInterval;
+    all.mixTime = round.mixTime;
+}
 
 // o.touches clicks on one program; no clicks when it did not run or sound.
 Run measure(const char* name, const std::vector<std::string>& command, const std::string& display,
@@ -672,6 +687,10 @@ const char* const kUsage =
     "  (--scene Xylo) and then the SDL_mixer peer, clicks each N times and prints, per program, the\n"
     "  time from the click to the voice entering the audio device and reaching the JACK ports.\n"
     "  --touches N         clicks per program (default 120)\n"
+    "  --rounds R          alternate toy and peer R times, N / R clicks each (default 1)\n"
+    "  --size WxH          the windows' size (default 960x640)\n"
+    "  --scene NAME        the toy's screen (default Xylo)\n"
+    "  --toy-script FILE   a script for the toy (fingers held while clicking: piano_held_fingers.txt)\n"
     "  --x X --y Y         where to click, window pixels (default 476 440: the third bar)\n"
     "  --seed N            seed of the random click phases (default 1)\n"
     "  --settle MS         wait MS more before each click, after the sound has died away (default 0:\n"
@@ -723,7 +742,8 @@ int main(int argc, char** argv) {
             continue;
         }
         bool known = a == "--toy" || a == "--peer" || a == "--sound" || a == "--probe" || a == "--csv" ||
-                     a == "--touches" || a == "--x" || a == "--y" || a == "--seed" || a == "--settle";
+                     a == "--touches" || a == "--x" || a == "--y" || a == "--seed" || a == "--settle" ||
+                     a == "--rounds" || a == "--size" || a == "--scene" || a == "--toy-script";
         if (!known) return usage("unknown argument " + a);
         if (i + 1 >= argc) return usage(a + " needs a value");
         std::string v = argv[++i];
@@ -740,10 +760,19 @@ int main(int argc, char** argv) {
             o.csv = v;
         else if (a == "--touches" && parseNumber(v, 1, 100000, n))
             o.touches = int(n);
-        else if (a == "--x" && parseNumber(v, 0, o.width - 1, n))
+        else if (a == "--x" && parseNumber(v, 0, 7680, n))
             o.x = int(n);
-        else if (a == "--y" && parseNumber(v, 0, o.height - 1, n))
+        else if (a == "--y" && parseNumber(v, 0, 4320, n))
             o.y = int(n);
+        else if (a == "--rounds" && parseNumber(v, 1, 1000, n))
+            o.rounds = int(n);
+        else if (a == "--size" && std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height) == 2 &&
+                 o.width >= 64 && o.height >= 64 && o.width <= 7680 && o.height <= 4320)
+            continue;
+        else if (a == "--scene")
+            o.scene = v;
+        else if (a == "--toy-script")
+            o.toyScript = v;
         else if (a == "--seed" && parseNumber(v, 0, INT_MAX, n))
             o.seed = unsigned(n);
         else if (a == "--settle" && parseNumber(v, 0, 60000, n))
@@ -753,6 +782,7 @@ int main(int argc, char** argv) {
     }
     if (o.toy.empty() || o.peer.empty() || o.sound.empty())
         return usage("--toy, --peer and --sound are needed");
+    if (o.x >= o.width || o.y >= o.height) return usage("the click lies outside the window");
     if (o.probe.empty()) o.probe = besideThisProgram("libtouch_latency_probe.so");
     for (const std::string* f : {&o.probe, &o.sound})
         if (access(f->c_str(), R_OK) != 0) return usage("cannot read " + *f);
@@ -810,11 +840,23 @@ int main(int argc, char** argv) {
             Clicker clicker(x);
             std::mt19937 random(o.seed);
             std::string size = std::to_string(o.width) + "x" + std::to_string(o.height);
-            Run toy = measure("toy", {o.toy, "--size", size, "--scene", "Xylo"}, display, listener, clicker,
-                              o, random, 0);
-            Run peer = toy.clicks.empty() ? Run{}
-                                          : measure("peer", {o.peer, o.sound, size}, display, listener,
-                                                    clicker, o, random, 1);
+            std::vector<std::string> toyCommand = {o.toy, "--size", size, "--scene", o.scene};
+            if (!o.toyScript.empty()) toyCommand.insert(toyCommand.end(), {"--script", o.toyScript});
+            Options round = o;
+            round.touches = std::max(1, o.touches / o.rounds);
+            Run toy, peer;
+            for (int r = 0; r < o.rounds; ++r) {
+                Run t = measure("toy", toyCommand, display, listener, clicker, round, random, 0);
+                Run p = t.clicks.empty() ? Run{}
+                                         : measure("peer", {o.peer, o.sound, size}, display, listener,
+                                                   clicker, round, random, 1);
+                if (t.clicks.empty() || p.clicks.empty()) {
+                    toy = peer = Run{};
+                    break;
+                }
+                append(toy, std::move(t));
+                append(peer, std::move(p));
+            }
             if (!toy.clicks.empty() && !peer.clicks.empty()) {
                 reportRun("toy", toy, o.trace);
                 reportRun("peer", peer, o.trace);
