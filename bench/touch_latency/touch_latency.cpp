@@ -14,6 +14,9 @@
 //   - to the ports: the first frame holding the voice at the program's JACK ports, which this
 //     harness listens to as a JACK client of its own; past the device this adds the buffer ALSA's
 //     JACK plugin keeps (two to three periods), which a sound card would not.
+// With --midi NOTE the press is a note-on through a real JACK MIDI port of this harness instead
+// (the toy reads it through RtMidi, the peer through a JACK MIDI port of its own): its arrival is
+// the moment the note is in the port's buffer of the cycle that hands it over.
 // With --trace the probe also times the programs' event waits and presents, and each click's line
 // in the --csv file says when the press reached the program's main thread, what that thread was
 // doing when the click came and how many audio periods passed before the voice was mixed.
@@ -32,6 +35,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <jack/jack.h>
+#include <jack/midiport.h>
 
 #include <algorithm>
 #include <atomic>
@@ -206,6 +210,7 @@ public:
         for (int c = 0; c < 2; ++c)
             ports_[c] = jack_port_register(client_, c ? "in_right" : "in_left", JACK_DEFAULT_AUDIO_TYPE,
                                            JackPortIsInput, 0);
+        midiOut_ = jack_port_register(client_, "keys", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
         jack_set_process_callback(client_, &Listener::process, this);
         if (jack_activate(client_) != 0) {
             error = "cannot activate the JACK client";
@@ -236,6 +241,31 @@ public:
         return connected;
     }
 
+    // Connects our MIDI output to every MIDI input of other clients (a program that connects
+    // itself finds the connection made).
+    int connectMidi() {
+        const char** names = jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
+        int connected = 0;
+        for (int i = 0; names && names[i]; ++i) {
+            if (std::string(names[i]).rfind("touch_latency_listener:", 0) == 0) continue;
+            jack_connect(client_, jack_port_name(midiOut_), names[i]);
+            ++connected;
+        }
+        if (names) jack_free(names);
+        return connected;
+    }
+
+    // Sends a MIDI message at the start of the next cycle, as a keyboard's note reaches a port
+    // (JACK hands a cycle's events over when the cycle starts); returns when it was put there.
+    int64_t sendMidi(uint8_t status, uint8_t note, uint8_t velocity) {
+        const uint64_t before = midiSent_.load(std::memory_order_acquire);
+        midiPending_.store(uint32_t(status) | uint32_t(note) << 8 | uint32_t(velocity) << 16 | 1u << 24,
+                           std::memory_order_release);
+        while (midiSent_.load(std::memory_order_acquire) == before)
+            sleepMicros(50);
+        return midiSentMicros_.load(std::memory_order_acquire);
+    }
+
     int64_t frameMicros(jack_nframes_t frame) const {
         return int64_t(jack_frames_to_time(client_, frame)) + offset_;
     }
@@ -263,6 +293,15 @@ private:
                 if (a > kOnset && (c.firstOnset < 0 || int(i) < c.firstOnset)) c.firstOnset = int(i);
             }
         }
+        void* midi = jack_port_get_buffer(self->midiOut_, frames);
+        jack_midi_clear_buffer(midi);
+        if (uint32_t m = self->midiPending_.exchange(0, std::memory_order_acq_rel)) {
+            const jack_midi_data_t message[3] = {jack_midi_data_t(m), jack_midi_data_t(m >> 8),
+                                                 jack_midi_data_t(m >> 16)};
+            jack_midi_event_write(midi, 0, message, 3);
+            self->midiSentMicros_.store(nowMicros(), std::memory_order_release);
+            self->midiSent_.fetch_add(1, std::memory_order_acq_rel);
+        }
         uint64_t n = self->written_.load(std::memory_order_relaxed);
         self->ring_[n % kRing] = c;
         self->written_.store(n + 1, std::memory_order_release);
@@ -272,32 +311,63 @@ private:
     static constexpr uint64_t kRing = 4096;
     jack_client_t* client_ = nullptr;
     jack_port_t* ports_[2] = {nullptr, nullptr};
+    jack_port_t* midiOut_ = nullptr;
+    std::atomic<uint32_t> midiPending_{0}; // status, note, velocity and a bit for "there is one"
+    std::atomic<uint64_t> midiSent_{0};
+    std::atomic<int64_t> midiSentMicros_{0};
     int64_t offset_ = 0;
     Cycle ring_[kRing];
     std::atomic<uint64_t> written_{0};
 };
 
+// What the user does: a press and a release (a mouse click, or a key of a MIDI keyboard).
 class Clicker {
 public:
-    explicit Clicker(Display* display) : display_(display) {}
-    void moveTo(int x, int y) {
+    virtual ~Clicker() = default;
+    virtual void moveTo(int x, int y) = 0;
+    // The press's arrival.
+    virtual int64_t press() = 0;
+    virtual void release() = 0;
+};
+
+class MouseClicker final : public Clicker {
+public:
+    explicit MouseClicker(Display* display) : display_(display) {}
+    void moveTo(int x, int y) override {
         XTestFakeMotionEvent(display_, 0, x, y, 0);
         XFlush(display_);
     }
     // The click's arrival: taken just before the press is sent.
-    int64_t press() {
+    int64_t press() override {
         int64_t t = nowMicros();
         XTestFakeButtonEvent(display_, 1, True, 0);
         XFlush(display_);
         return t;
     }
-    void release() {
+    void release() override {
         XTestFakeButtonEvent(display_, 1, False, 0);
         XFlush(display_);
     }
 
 private:
     Display* display_;
+};
+
+// A MIDI keyboard on a real JACK port: the note's arrival is the moment it is in the port's
+// buffer for the cycle that hands it to the program.
+class MidiClicker final : public Clicker {
+public:
+    MidiClicker(Listener& listener, int note) : listener_(listener), note_(uint8_t(note)) {}
+    void moveTo(int, int) override { listener_.connectMidi(); }
+    int64_t press() override {
+        listener_.connectMidi(); // a program's port may have come since
+        return listener_.sendMidi(0x90, note_, 100);
+    }
+    void release() override { listener_.sendMidi(0x80, note_, 0); }
+
+private:
+    Listener& listener_;
+    uint8_t note_;
 };
 
 // Waits until the ports have been below kSilent for the given time (false on time-out).
@@ -473,6 +543,7 @@ struct Options {
     bool trace = false;
     int settleMs = 0; // more wait before each click, after the sound has died away
     int rounds = 1;
+    int midiNote = -1; // >= 0: notes through a JACK MIDI port instead of clicks
     std::string scene = "Xylo", toyScript;
 };
 
@@ -691,6 +762,8 @@ const char* const kUsage =
     "  --size WxH          the windows' size (default 960x640)\n"
     "  --scene NAME        the toy's screen (default Xylo)\n"
     "  --toy-script FILE   a script for the toy (fingers held while clicking: piano_held_fingers.txt)\n"
+    "  --midi NOTE         play NOTE on a JACK MIDI port instead of clicking (72: the xylophone's first "
+    "bar)\n"
     "  --x X --y Y         where to click, window pixels (default 476 440: the third bar)\n"
     "  --seed N            seed of the random click phases (default 1)\n"
     "  --settle MS         wait MS more before each click, after the sound has died away (default 0:\n"
@@ -743,7 +816,8 @@ int main(int argc, char** argv) {
         }
         bool known = a == "--toy" || a == "--peer" || a == "--sound" || a == "--probe" || a == "--csv" ||
                      a == "--touches" || a == "--x" || a == "--y" || a == "--seed" || a == "--settle" ||
-                     a == "--rounds" || a == "--size" || a == "--scene" || a == "--toy-script";
+                     a == "--rounds" || a == "--size" || a == "--scene" || a == "--toy-script" ||
+                     a == "--midi";
         if (!known) return usage("unknown argument " + a);
         if (i + 1 >= argc) return usage(a + " needs a value");
         std::string v = argv[++i];
@@ -769,6 +843,8 @@ int main(int argc, char** argv) {
         else if (a == "--size" && std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height) == 2 &&
                  o.width >= 64 && o.height >= 64 && o.width <= 7680 && o.height <= 4320)
             continue;
+        else if (a == "--midi" && parseNumber(v, 0, 127, n))
+            o.midiNote = int(n);
         else if (a == "--scene")
             o.scene = v;
         else if (a == "--toy-script")
@@ -837,7 +913,9 @@ int main(int argc, char** argv) {
                 1000.0 * listener.bufferSize() / listener.sampleRate(), o.touches,
                 o.softwarePresent ? ", software present" : "", o.trace ? ", traced" : "");
             std::fflush(stdout);
-            Clicker clicker(x);
+            MouseClicker mouse(x);
+            MidiClicker keys(listener, std::max(0, o.midiNote));
+            Clicker& clicker = o.midiNote >= 0 ? static_cast<Clicker&>(keys) : mouse;
             std::mt19937 random(o.seed);
             std::string size = std::to_string(o.width) + "x" + std::to_string(o.height);
             std::vector<std::string> toyCommand = {o.toy, "--size", size, "--scene", o.scene};
@@ -847,9 +925,11 @@ int main(int argc, char** argv) {
             Run toy, peer;
             for (int r = 0; r < o.rounds; ++r) {
                 Run t = measure("toy", toyCommand, display, listener, clicker, round, random, 0);
-                Run p = t.clicks.empty() ? Run{}
-                                         : measure("peer", {o.peer, o.sound, size}, display, listener,
-                                                   clicker, round, random, 1);
+                std::vector<std::string> peerCommand = {o.peer, o.sound, size};
+                if (o.midiNote >= 0) peerCommand.push_back("--midi");
+                Run p = t.clicks.empty()
+                            ? Run{}
+                            : measure("peer", peerCommand, display, listener, clicker, round, random, 1);
                 if (t.clicks.empty() || p.clicks.empty()) {
                     toy = peer = Run{};
                     break;
