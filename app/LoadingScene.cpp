@@ -72,23 +72,29 @@ bool LoadingScene::init() {
     label->setPosition(10 - hm, 10 - vm);
     addChild(label);
 
+    // Decoding starts now, on threads of its own; the caches are filled in update().
+    loader_ = std::make_unique<eng::ParallelLoader>();
+    for (const std::string& sheet : sheetNames())
+        loader_->add(eng::SpriteFrameCache::instance().addSpriteFramesJob(sheet));
+    for (const std::string& image : noteImageNames())
+        loader_->add(eng::TextureCache::instance().addImageJob(image));
+    for (const std::string& sound : soundNames())
+        loader_->add(uPreloadEffectJob(sound));
+    loader_->start();
+
     scheduleUpdate();
     return true;
 }
 
 void LoadingScene::update(float) {
-    // Still one blocking pass, but the files are decoded side by side on every CPU; the caches
-    // are filled here, in the order below, once all are decoded. Sheets first: they take longest.
-    eng::ParallelLoader loader;
-    for (const std::string& sheet : sheetNames())
-        loader.add(eng::SpriteFrameCache::instance().addSpriteFramesJob(sheet));
-    for (const std::string& image : noteImageNames()) {
+    // Still one blocking pass for what is not decoded yet (the files are decoded side by side on
+    // every CPU); the caches are filled here, in the order they were added: sheets first, they
+    // take longest.
+    if (!loader_) return;
+    for (const std::string& image : noteImageNames())
         eng::log("%s", image.c_str());
-        loader.add(eng::TextureCache::instance().addImageJob(image));
-    }
-    for (const std::string& sound : soundNames())
-        loader.add(uPreloadEffectJob(sound));
-    loader.run();
+    loader_->finish();
+    loader_.reset();
     // The note images stay for the emitters of every screen, even between uses.
     for (const std::string& image : noteImageNames())
         eng::TextureCache::instance().keepWhenUnused(image);

@@ -15,8 +15,9 @@
 namespace eng::audio {
 
 namespace {
-// Enough to run ahead of every ordinary thread, and below what a sound server itself takes.
-constexpr int kRealTimePriority = 10;
+// The lowest real-time priority: ahead of every ordinary thread, and below every sound server's
+// threads (JACK's own, and the ones its library makes in this process for ALSA's JACK plugin).
+constexpr int kRealTimePriority = 1;
 // As far down as a busy machine needs and no further.
 constexpr int kNicest = -11;
 } // namespace

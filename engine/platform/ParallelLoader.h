@@ -1,16 +1,22 @@
 #pragma once
-// Loads many files into the engine's caches in one blocking call: each job's file is decoded on a
-// pool of threads (the caller among them), then every result is put into its cache on the
-// calling thread, in the order the jobs were added. The caches themselves are only ever touched
-// by the caller, so they need no locks.
+// Loads many files into the engine's caches: each job's file is decoded on a pool of threads,
+// then every result is put into its cache on the calling thread, in the order the jobs were
+// added. The caches themselves are only ever touched by the caller, so they need no locks.
 #include "engine/base/LoadJob.h"
 
+#include <thread>
 #include <vector>
 
 namespace eng {
 
 class ParallelLoader {
 public:
+    ParallelLoader() = default;
+    ParallelLoader(const ParallelLoader&) = delete;
+    ParallelLoader& operator=(const ParallelLoader&) = delete;
+    // Waits for decoding still running; what it decoded is dropped, not committed.
+    ~ParallelLoader();
+
     // Jobs are started in the order added: add the biggest first so that none is left alone at
     // the end.
     void add(LoadJob job);
@@ -19,8 +25,15 @@ public:
     // one per CPU this process may use.
     void run(int threads = 0);
 
+    // The same in two halves, so the caller can do other work while the files are decoded:
+    // start() hands the jobs added so far to a pool of its own and returns at once; finish()
+    // waits for them and commits them on the calling thread.
+    void start(int threads = 0);
+    void finish();
+
 private:
-    std::vector<LoadJob> jobs_;
+    std::vector<LoadJob> jobs_, started_;
+    std::thread decoding_;
 };
 
 } // namespace eng
