@@ -931,8 +931,9 @@ int main(int argc, char** argv) {
                             ? Run{}
                             : measure("peer", peerCommand, display, listener, clicker, round, random, 1);
                 if (t.clicks.empty() || p.clicks.empty()) {
-                    toy = peer = Run{};
-                    break;
+                    // A program that never answered this time: the round counts for neither.
+                    std::fprintf(stderr, "touch_latency: round %d left out\n", r + 1);
+                    continue;
                 }
                 append(toy, std::move(t));
                 append(peer, std::move(p));
