@@ -73,11 +73,17 @@ std::vector<float> renderInTune(sounds::Renderer& renderer, const sounds::SoundR
 Measured makeOne(sounds::Renderer& renderer, const sounds::Recipe& recipe, const sounds::SoundRow& row,
                  const fs::path& outDir, double& limitedDb, double& overtones, double& bend) {
     std::vector<float> raw = renderInTune(renderer, row, recipe.sampleRate, bend);
+    if (row.skip > 0) sounds::skipStart(raw, recipe.sampleRate, row.skip);
+    if (row.sustainDb > 0) sounds::slowDecay(raw, recipe.sampleRate, row.sustainDb);
+    // Split halfway between the note and its octave: the fundamental alone is rectified.
+    if (row.harmonics > 0)
+        raw = sounds::withOvertones(raw, recipe.sampleRate, row.harmonics, 1.5 * sounds::midiToHz(row.note));
+    if (row.bassCutDb > 0) raw = sounds::withBassCut(raw, recipe.sampleRate, row.bassCutDb);
     if (row.brightnessHz > 0) sounds::matchBrightness(raw, recipe.sampleRate, row.brightnessHz);
     sounds::ShapeSettings settings;
     settings.sampleRate = recipe.sampleRate;
     settings.loudnessTarget = recipe.loudnessTarget;
-    settings.peakCeilingDb = recipe.peakCeilingDb;
+    settings.peakCeilingDb = row.peakCeilingDb;
     settings.maxSeconds = row.length;
     settings.maxLimitingDb = row.maxLimitingDb;
     fs::path target = outDir / (row.name + ".ogg");
