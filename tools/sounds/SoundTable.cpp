@@ -51,7 +51,7 @@ std::string extras(const sounds::SoundRow& row, double recipeCeilingDb) {
     if (row.brightnessHz > 0)
         std::snprintf(part, sizeof part, "brightness %.0f Hz", row.brightnessHz), add(part);
     if (row.peakCeilingDb != recipeCeilingDb)
-        std::snprintf(part, sizeof part, "ceiling %.0f dBFS", row.peakCeilingDb), add(part);
+        std::snprintf(part, sizeof part, "ceiling %g dBFS", row.peakCeilingDb), add(part);
     if (row.maxLimitingDb != 7.0)
         std::snprintf(part, sizeof part, "limit %.0f dB", row.maxLimitingDb), add(part);
     if (row.key >= 0) std::snprintf(part, sizeof part, "played on key %d", row.key), add(part);
