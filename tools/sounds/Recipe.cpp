@@ -15,6 +15,11 @@ template <typename T> T field(const nlohmann::json& j, const char* key, T fallba
 }
 } // namespace
 
+std::string noteName(int note) {
+    static const char* names[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    return names[note % 12] + std::to_string(note / 12 - 1);
+}
+
 Recipe loadRecipe(const std::string& path) {
     std::ifstream in(path);
     if (!in) throw std::runtime_error("cannot read recipe " + path);
@@ -67,7 +72,7 @@ Recipe loadRecipe(const std::string& path) {
             row.length > 4.0 || row.maxLimitingDb < 0 || row.maxLimitingDb > 12 || row.brightnessHz < 0 ||
             row.peakCeilingDb > -2 || row.skip < 0 || row.skip >= row.hold || row.sustainDb < 0 ||
             row.sustainDb > 24 || row.bassCutDb < 0 || row.bassCutDb > 24 || row.harmonics < 0 ||
-            row.harmonics > 4 ||
+            row.harmonics > 4 || (row.bank == 128 && row.harmonics > 0) ||
             std::any_of(row.repeats.begin(), row.repeats.end(),
                         [&](const SoundRow::Hit& h) {
                             return h.at <= 0 || h.at >= row.hold || h.velocity < 1 || h.velocity > 127;

@@ -47,6 +47,9 @@ struct Recipe {
     std::vector<SoundRow> sounds;
 };
 
+// A MIDI note's name with its octave, such as "C4" for 60.
+std::string noteName(int note);
+
 // Reads a recipe file; throws std::runtime_error naming the file and the bad entry.
 Recipe loadRecipe(const std::string& path);
 

@@ -44,7 +44,7 @@ double limitPeaks(std::vector<float>& x, double ceiling, int sampleRate) {
 
 std::vector<float> withOvertones(const std::vector<float>& x, int sampleRate, double amount, double splitHz) {
     // Rectifying the bass doubles its frequency (and gives its whole series of even overtones) while
-    // following its envelope; only the part above 300 Hz is added, so the bass itself is unchanged.
+    // following its envelope; only the part above the split is added, so the bass is unchanged.
     std::vector<float> low = butterworth(x, sampleRate, splitHz, false);
     for (float& v : low)
         v = std::fabs(v);
@@ -67,16 +67,21 @@ void slowDecay(std::vector<float>& x, int sampleRate, double dbPerSecond) {
         x[i] = float(x[i] * fromDb(dbPerSecond * double(i) / sampleRate));
 }
 
-std::vector<float> withBassCut(const std::vector<float>& x, int sampleRate, double db) {
+namespace {
+// Everything above about `fromHz` raised (or lowered) by `db`.
+std::vector<float> withShelf(const std::vector<float>& x, int sampleRate, double fromHz, double db) {
     std::vector<double> y(x.begin(), x.end());
-    highShelf(200.0, db, std::sqrt(0.5), sampleRate).run(y);
+    highShelf(fromHz, db, std::sqrt(0.5), sampleRate).run(y);
     return std::vector<float>(y.begin(), y.end());
+}
+} // namespace
+
+std::vector<float> withBassCut(const std::vector<float>& x, int sampleRate, double db) {
+    return withShelf(x, sampleRate, 200.0, db);
 }
 
 std::vector<float> withTreble(const std::vector<float>& x, int sampleRate, double db) {
-    std::vector<double> y(x.begin(), x.end());
-    highShelf(1000.0, db, std::sqrt(0.5), sampleRate).run(y);
-    return std::vector<float>(y.begin(), y.end());
+    return withShelf(x, sampleRate, 1000.0, db);
 }
 
 double matchBrightness(std::vector<float>& x, int sampleRate, double targetHz) {

@@ -37,11 +37,6 @@ Sound decode(const fs::path& dir, const std::string& name) {
     return {sounds::toMono(pcm.samples, pcm.channels), pcm.sampleRate};
 }
 
-const char* noteName(int note) {
-    static const char* names[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-    return names[note % 12];
-}
-
 // What a row asks of the tool beyond the plain note, for the reader of the table.
 std::string extras(const sounds::SoundRow& row, double recipeCeilingDb) {
     std::string out;
@@ -79,7 +74,7 @@ void printSounds(const sounds::Recipe& recipe, const std::map<std::string, Sound
         if (kit) {
             std::snprintf(note, sizeof note, "kit %d", row.note);
         } else {
-            std::snprintf(note, sizeof note, "%s%d (%d)", noteName(row.note), row.note / 12 - 1, row.note);
+            std::snprintf(note, sizeof note, "%s (%d)", sounds::noteName(row.note).c_str(), row.note);
             const double want = sounds::midiToHz(row.note);
             const double hz = sounds::heldPitchHz(s.mono, s.rate, onset, want);
             std::snprintf(pitch, sizeof pitch, "%.2f", hz);

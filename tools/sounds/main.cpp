@@ -116,11 +116,6 @@ Measured makeOne(sounds::Renderer& renderer, const sounds::Recipe& recipe, const
     throw std::runtime_error(row.name + ": peak stays above the limit after encoding");
 }
 
-const char* noteName(int note) {
-    static const char* names[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-    return names[note % 12];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -145,14 +140,13 @@ int main(int argc, char** argv) {
             totalBytes += bytes;
             quietest = std::min(quietest, m.loudness);
             loudest = std::max(loudest, m.loudness);
-            char note[16];
-            std::snprintf(note, sizeof note, "%s%d", noteName(row.note), row.note / 12 - 1);
+            const std::string note = sounds::noteName(row.note);
             double cents = m.pitchHz > 0 ? 1200 * std::log2(m.pitchHz / sounds::midiToHz(row.note)) : 0;
             std::printf(
                 "%-10s %-22s %4s %5.2f %6.2f %7.2f %7.2f %7.2f %6.2f %6.0f %6.2f %6.1f %9.2f %6.1f %6.1f\n",
-                row.name.c_str(), row.instrument.c_str(), row.bank == kDrumBank ? "kit" : note, m.seconds,
-                m.onsetMs, m.peakDb, m.loudness, m.speaker, overtones, m.centroid, limited, bend, m.pitchHz,
-                cents, double(bytes) / 1024);
+                row.name.c_str(), row.instrument.c_str(), row.bank == kDrumBank ? "kit" : note.c_str(),
+                m.seconds, m.onsetMs, m.peakDb, m.loudness, m.speaker, overtones, m.centroid, limited, bend,
+                m.pitchHz, cents, double(bytes) / 1024);
         }
         std::printf("%zu sounds, %.1f kB, loudness %.1f .. %.1f\n", recipe.sounds.size(),
                     double(totalBytes) / 1024, quietest, loudest);
