@@ -293,6 +293,14 @@ TEST(Sounds, SoundLikeTheirPictures) {
             EXPECT_GE(value, c.atLeast) << name << ": " << c.what;
             EXPECT_LE(value, c.atMost) << name << ": " << c.what;
         }
+    // The tuba, the biggest brass, is also the loudest (its lowest note is in the tuning table).
+    auto loudness = [](const std::string& name) {
+        std::optional<Decoded> d = decodeSound(name);
+        return d ? sounds::attackLoudness(d->mono, d->rate, onsetOf(d->mono)) : -200.0;
+    };
+    for (int b = 2; b <= 5; ++b)
+        EXPECT_GE(loudness("brass1"), loudness("brass" + std::to_string(b)) + 1.0)
+            << "tuba against brass" << b;
 }
 
 // Keys next to each other sound alike: the piano's SoundFont changes samples every few keys, and
