@@ -16,7 +16,7 @@
 #include "gpu/GpuTestSupport.h"
 #include "support/TempDir.h"
 #include "support/Xvfb.h"
-#include "toy/ToyFixture.h"
+#include "support/ToyFixture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

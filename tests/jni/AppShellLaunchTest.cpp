@@ -7,7 +7,7 @@
 #include "engine/base/Ref.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
-#include "engine/io_temp_dir.h"
+#include "support/ScopedState.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/EngineServices.h"
 #include "engine/platform/ScriptHooks.h"
