@@ -2,6 +2,7 @@
 
 #include "engine/input/FingerIds.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/events/TouchInput.h"
 #include "engine/events/Scancode.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 
 #include "engine/input/FingerIds.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/events/TouchInput.h"
 #include "navigation/FingerVolume.h"
 #include "navigation/KeyboardFingers.h"
 #include "navigation/MidiKeyMap.h"

@@ -4,6 +4,7 @@
 // holding every finger of that kind in the order the fingers were first reported, then the keys.
 #include "engine/events/Event.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/events/TouchInput.h"
 
 #include <vector>
 

@@ -1,5 +1,6 @@
 #pragma once
-// The program's window as the frame loop sees it; the SDL backend is the real one.
+// Where a program's frames are shown and its input comes from, as the frame step sees it: the
+// desktop's SDL window, the headless run's offscreen screen, the web page's canvas.
 #include "engine/input/FrameInput.h"
 #include "engine/screen/Letterbox.h"
 
@@ -13,9 +14,9 @@ class GLView;
 class Renderer;
 class SoftwareRenderer;
 
-class DesktopWindow {
+class Window {
 public:
-    virtual ~DesktopWindow() = default;
+    virtual ~Window() = default;
     // Everything that happened since the last call, without waiting. Touch points are converted
     // to design space through the letterbox and view; a touch that starts in a bar is dropped.
     // A resize reports the view's new size (the launch ratio inside the new window).
@@ -39,7 +40,7 @@ public:
 
 // Opens a window of the given title and size (in pixels), its view at the launch ratio
 // (Letterbox::atLaunch); null with a reason on failure.
-using WindowFactory = std::function<std::unique_ptr<DesktopWindow>(const std::string& title, int width,
+using WindowFactory = std::function<std::unique_ptr<Window>(const std::string& title, int width,
                                                                    int height, std::string& error)>;
 
 } // namespace eng

@@ -6,6 +6,7 @@
 #include "app/Screens.h"
 #include "engine/input/FrameInput.h"
 #include "engine/screen/LetterboxBars.h"
+#include "engine/screen/Screenshot.h"
 #include "engine/platform/desktop/sdl/SdlWindow.h"
 #include "engine/image/Image.h"
 #include "engine/render/software/SoftwareRenderer.h"
@@ -107,7 +108,7 @@ protected:
 
     testsupport::TempDir fb_{"mt-gpu-window"};
     testsupport::Xvfb xvfb_;
-    std::unique_ptr<eng::DesktopWindow> window_;
+    std::unique_ptr<eng::Window> window_;
     SDL_Window* sdl_ = nullptr;
     eng::GLView* view_ = nullptr;
     eng::SdlGpuRenderer* gpu_ = nullptr;

@@ -8,6 +8,7 @@
 // drawn shown, since they are what the child sees under the finger. Taps go through the real key
 // engine of the real scene.
 #include "app/Screens.h"
+#include "engine/events/TouchInput.h"
 #include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/GLView.h"
 #include "instruments/InstrumentScene.h"

@@ -13,6 +13,7 @@
 #include "engine/base/Random.h"
 #include "engine/base/Ref.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/events/TouchInput.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/EngineServices.h"
 #include "engine/render/Label.h"

@@ -3,6 +3,7 @@
 #include "engine/render/software/SoftwareRenderer.h"
 #include "engine/screen/Letterbox.h"
 #include "engine/screen/LetterboxBars.h"
+#include "engine/screen/Screenshot.h"
 
 #include <gtest/gtest.h>
 

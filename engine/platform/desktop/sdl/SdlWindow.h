@@ -7,7 +7,7 @@
 namespace eng {
 
 // Matches WindowFactory.
-std::unique_ptr<DesktopWindow> openSdlWindow(const std::string& title, int width, int height,
+std::unique_ptr<Window> openSdlWindow(const std::string& title, int width, int height,
                                              std::string& error);
 
 } // namespace eng

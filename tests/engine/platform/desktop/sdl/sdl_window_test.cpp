@@ -76,7 +76,7 @@ TEST_F(SdlWindowTest, ResizedWindowKeepsItsPictureAndWhereTouchesLand) {
     // input are leak-checked by the headless tests.
     __lsan::ScopedDisabler desktopLibraries;
 #endif
-    std::unique_ptr<eng::DesktopWindow> window = eng::openSdlWindow("Music", 1136, 640, error);
+    std::unique_ptr<eng::Window> window = eng::openSdlWindow("Music", 1136, 640, error);
     ASSERT_TRUE(window) << error;
     SDL_Window* sdl = SDL_GetWindowFromID(1);
     ASSERT_NE(sdl, nullptr);
@@ -198,7 +198,7 @@ TEST_F(SdlWindowTest, SmallChangesReachTheScreenAndTheBarsFollowTheEdge) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler desktopLibraries;
 #endif
-    std::unique_ptr<eng::DesktopWindow> window = eng::openSdlWindow("Music", 1500, 640, error);
+    std::unique_ptr<eng::Window> window = eng::openSdlWindow("Music", 1500, 640, error);
     ASSERT_TRUE(window) << error;
     SDL_Window* sdl = SDL_GetWindowFromID(1);
     ASSERT_NE(sdl, nullptr);
