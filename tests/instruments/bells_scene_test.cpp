@@ -1,10 +1,10 @@
-// The bells on the real engine and content: the way back to the chimes, the back button's place,
-// the wobble, the hedgehog, the note colours, and a fresh scene on every entry.
-#include "support/ToyFixture.h"
+// The bells on the real engine and content: the back button answers only a lift on it, other keys
+// stay, the hedgehog, the note colours, and a fresh scene on every entry (the wobble, the back
+// button's place and the back key are in instruments_test.cpp).
+#include "InstrumentFixture.h"
 
 #include "engine/events/TouchInput.h"
 #include "engine/scenefile/ActionTimeline.h"
-#include "engine/scenefile/SceneReader.h"
 #include "helpers/NodeHelpers.h"
 #include "instruments/BellsScene.h"
 #include "instruments/ChimesScene.h"
@@ -14,25 +14,13 @@ using namespace toytest;
 
 namespace {
 
-class BellsTest : public ToyTest {
+class BellsTest : public InstrumentTest<BellsScene> {
 protected:
-    BellsScene* start() {
-        run(BellsScene::createScene());
-        BellsScene* bells = screen<BellsScene>();
-        EXPECT_NE(bells, nullptr);
-        return bells;
-    }
-    static Vec2 bellAt(BellsScene* bells, int k) { return centreOf(bells->getKeySprites()->at(size_t(k))); }
-    static Node* backButton(BellsScene* bells) { return bells->getRoot()->findDescendant("back"); }
+    static Vec2 bellAt(BellsScene* bells, int k) { return keyAt(bells, k); }
+    static Node* backButton(BellsScene* bells) { return node(bells, "back"); }
 };
 
 } // namespace
-
-TEST_F(BellsTest, BackKeyReturnsToTheChimesSlidingInFromTheBottom) {
-    start();
-    keyReleased(KeyCode::KEY_BACK);
-    EXPECT_NE(expectSlideFromBottomTo<ChimesScene>(), nullptr);
-}
 
 TEST_F(BellsTest, OtherKeysStay) {
     start();
@@ -56,49 +44,6 @@ TEST_F(BellsTest, BackButtonGoesBackOnlyWhenTheFingerIsLiftedOnIt) {
     slide(2, back + Vec2(2, 1));
     lift(2, back + Vec2(2, 1));
     EXPECT_NE(expectSlideFromBottomTo<ChimesScene>(), nullptr);
-}
-
-TEST_F(BellsTest, BackButtonMovesLeftByTheHorizontalMargin) {
-    Node* file = SceneReader::createNodeWithFile("BellsScene.csb");
-    ASSERT_NE(file, nullptr);
-    float fileX = file->findDescendant("back")->getPositionX();
-    struct Case {
-        float hm, vm, scale;
-    } cases[] = {{0, 0, 1}, {88, 0, 0.84507f}, {0, 42.667f, 0.88889f}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.hm);
-        Director::getInstance()->reset();
-        setFitting(c.hm, c.vm, c.scale);
-        BellsScene* bells = start();
-        ASSERT_NE(bells, nullptr);
-        EXPECT_FLOAT_EQ(bells->getScale(), c.scale);
-        EXPECT_FLOAT_EQ(backButton(bells)->getPositionX(), fileX - c.hm);
-        // Where it is drawn, it still answers a tap.
-        tap(backButton(bells));
-        EXPECT_NE(expectSlideFromBottomTo<ChimesScene>(), nullptr);
-    }
-}
-
-TEST_F(BellsTest, PressingAWobblingBellRestartsTheWobbleFromItsCurrentAngle) {
-    BellsScene* bells = start();
-    Sprite* bell = bells->getKeySprites()->at(1);
-    Vec2 at = bellAt(bells, 1);
-    tap(at);
-    frames(10); // past the first tilt (0.125 s), swinging towards +15
-    float angle = bell->getRotation();
-    ASSERT_GT(angle, -15);
-    ASSERT_LT(angle, 15);
-    frames(1);
-    ASSERT_GT(bell->getRotation(), angle) << "the first wobble swings back up";
-    angle = bell->getRotation();
-
-    tap(at);
-    frames(2); // an action's first tick starts its clock
-    EXPECT_LT(bell->getRotation(), angle) << "a new wobble tilts towards -15 again from where it was";
-    EXPECT_GT(bell->getRotation(), -15);
-    frames(29); // 0.5 s after the second press
-    EXPECT_FLOAT_EQ(bell->getRotation(), 0);
-    EXPECT_EQ(bell->getNumberOfRunningActions(), 0u);
 }
 
 TEST_F(BellsTest, TwoFingersOnTwoBellsBothWobbleAndSoundAndTheHedgehogRestarts) {

@@ -1,6 +1,6 @@
 // The drums on the real engine and content: the cat's pose, which drum sounds where two overlap,
 // the kit spread on wide screens and the pupils that follow the finger.
-#include "support/ToyFixture.h"
+#include "InstrumentFixture.h"
 
 #include "engine/events/TouchInput.h"
 #include "engine/scenefile/SceneReader.h"
@@ -15,28 +15,11 @@ using namespace toytest;
 
 namespace {
 
-class DrumsTest : public ToyTest {
+class DrumsTest : public InstrumentTest<DrumsScene> {
 protected:
-    DrumsScene* start() {
-        run(DrumsScene::createScene());
-        DrumsScene* drums = screen<DrumsScene>();
-        EXPECT_NE(drums, nullptr);
-        return drums;
-    }
-    static Vec2 drumAt(DrumsScene* drums, int k) { return centreOf(drums->getKeySprites()->at(size_t(k))); }
-    static Node* node(DrumsScene* drums, const std::string& name) {
-        return drums->getRoot()->findDescendant(name);
-    }
+    static Vec2 drumAt(DrumsScene* drums, int k) { return keyAt(drums, k); }
     // Where a point of the root's space is drawn.
     static Vec2 drawnAt(DrumsScene* drums, Vec2 p) { return drums->getRoot()->convertToWorldSpace(p); }
-    // Fingers landing together in one event, then lifting together.
-    static void hitTogether(DrumsScene* drums, const std::vector<int>& keys) {
-        std::vector<TouchInput::Point> points;
-        for (size_t f = 0; f < keys.size(); ++f)
-            points.push_back({int(f) + 1, drumAt(drums, keys[f])});
-        TouchInput::instance().touchesBegan(points);
-        TouchInput::instance().touchesEnded(points);
-    }
 };
 
 } // namespace
@@ -65,7 +48,7 @@ TEST_F(DrumsTest, DrumsOneToFourFlipTheCatAndDrumFiveLeavesIt) {
         ASSERT_TRUE(cat1->isVisible());
         ASSERT_FALSE(cat2->isVisible());
         for (const auto& event : c.events)
-            hitTogether(drums, event);
+            tapTogether(drums, event);
         EXPECT_EQ(drums->isSecondCatShown(), c.secondPose);
         EXPECT_EQ(cat1->isVisible(), !c.secondPose);
         EXPECT_EQ(cat2->isVisible(), c.secondPose);

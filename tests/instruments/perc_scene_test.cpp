@@ -1,6 +1,6 @@
 // The percussion on the real engine and content: each piece's own frame animation, its restart,
 // pieces animating together, a held piece landed on again, and the monkey's pupils.
-#include "support/ToyFixture.h"
+#include "InstrumentFixture.h"
 
 #include "engine/events/TouchInput.h"
 #include "engine/scenefile/SceneReader.h"
@@ -14,16 +14,10 @@ using namespace toytest;
 
 namespace {
 
-class PercTest : public ToyTest {
+class PercTest : public InstrumentTest<PercScene> {
 protected:
-    PercScene* start() {
-        run(PercScene::createScene());
-        PercScene* perc = screen<PercScene>();
-        EXPECT_NE(perc, nullptr);
-        return perc;
-    }
-    static Sprite* piece(PercScene* perc, int k) { return perc->getKeySprites()->at(size_t(k)); }
-    static Vec2 pieceAt(PercScene* perc, int k) { return centreOf(piece(perc, k)); }
+    static Sprite* piece(PercScene* perc, int k) { return key(perc, k); }
+    static Vec2 pieceAt(PercScene* perc, int k) { return keyAt(perc, k); }
     static SpriteFrame* frame(const char* name) {
         return SpriteFrameCache::instance().getSpriteFrameByName(name);
     }

@@ -1,21 +1,18 @@
 // The piano on its real scene file: the laid-out overlays are where a child's finger plays them.
-#include "support/ToyFixture.h"
+#include "InstrumentFixture.h"
 
 #include "instruments/PianoScene.h"
-
-#include <array>
 
 using namespace toytest;
 
 namespace {
-class PianoSceneTest : public ToyTest {};
+using PianoSceneTest = InstrumentTest<PianoScene>;
 } // namespace
 
 TEST_F(PianoSceneTest, EveryKeySoundsWhereItIsDrawnAndOverlaysFollowTheLayoutTable) {
-    for (auto fit : {std::array<float, 3>{0, 0, 1}, std::array<float, 3>{88, 0, 0.84507f}}) {
-        setFitting(fit[0], fit[1], fit[2]);
-        run(PianoScene::createScene());
-        auto* piano = screen<PianoScene>();
+    for (const Fit& fit : {kFit3x2, kFitWide}) {
+        setFitting(fit);
+        PianoScene* piano = start();
         ASSERT_NE(piano, nullptr);
         KeySpriteList& keys = *piano->getKeySprites();
         ASSERT_EQ(keys.size(), 17u);
@@ -47,8 +44,7 @@ TEST_F(PianoSceneTest, EveryKeySoundsWhereItIsDrawnAndOverlaysFollowTheLayoutTab
 }
 
 TEST_F(PianoSceneTest, ABlackKeyWinsWhereItOverlapsTheWhiteKeys) {
-    run(PianoScene::createScene());
-    auto* piano = screen<PianoScene>();
+    PianoScene* piano = start();
     ASSERT_NE(piano, nullptr);
     eng::Sprite* black = piano->getKeySprites()->at(1); // key 2, between keys 1 and 3
     eng::Vec2 at = black->convertToWorldSpace({2, 2});  // its bottom-left corner lies over key 1

@@ -1,7 +1,7 @@
 // The sax on the real engine and content: the three sound sets and their selectors (shown or
 // hidden), the fixed note source, the monkey, and the two ways back to the brass band. The sound
 // files the player asks for are recorded on their way to the real files.
-#include "support/ToyFixture.h"
+#include "InstrumentFixture.h"
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/scenefile/ActionTimeline.h"
@@ -17,10 +17,10 @@ using namespace toytest;
 
 namespace {
 
-class SaxTest : public ToyTest {
+class SaxTest : public InstrumentTest<SaxScene> {
 protected:
     void SetUp() override {
-        ToyTest::SetUp();
+        InstrumentTest::SetUp();
         AudioEngine::setPathResolver([this](const std::string& name) {
             asked.push_back(name);
             std::string full = FileUtils::getInstance().fullPathForFilename(name);
@@ -29,15 +29,8 @@ protected:
     }
     void TearDown() override {
         installEngineServices(); // the recorder refers to this test
-        ToyTest::TearDown();
+        InstrumentTest::TearDown();
     }
-    SaxScene* start() {
-        run(SaxScene::createScene());
-        SaxScene* sax = screen<SaxScene>();
-        EXPECT_NE(sax, nullptr);
-        return sax;
-    }
-    static Vec2 keyAt(SaxScene* sax, int k) { return centreOf(sax->getKeySprites()->at(size_t(k))); }
     static std::vector<std::string> setSounds(int set) {
         std::vector<std::string> names;
         for (int j = 1; j <= 6; ++j)

@@ -1,36 +1,20 @@
 // The xylophone on the real engine and content: which mallet strikes which bar, the strike's
 // swing, the pupils that follow the finger, and the bars lit while held.
-#include "support/ToyFixture.h"
+#include "InstrumentFixture.h"
 
 #include "engine/events/TouchInput.h"
 #include "engine/scenefile/SceneReader.h"
 #include "instruments/XyloScene.h"
-
-#include <cmath>
 
 using namespace eng;
 using namespace toytest;
 
 namespace {
 
-class XyloTest : public ToyTest {
+class XyloTest : public InstrumentTest<XyloScene> {
 protected:
-    XyloScene* start() {
-        run(XyloScene::createScene());
-        XyloScene* xylo = screen<XyloScene>();
-        EXPECT_NE(xylo, nullptr);
-        return xylo;
-    }
-    static Vec2 barAt(XyloScene* xylo, int k) { return centreOf(xylo->getKeySprites()->at(size_t(k))); }
-    static float barX(XyloScene* xylo, int k) { return xylo->getKeySprites()->at(size_t(k))->getPositionX(); }
-    // A tap of several fingers at once, one bar each, all in one event.
-    static void tapTogether(XyloScene* xylo, const std::vector<int>& bars) {
-        std::vector<TouchInput::Point> points;
-        for (size_t f = 0; f < bars.size(); ++f)
-            points.push_back({int(f) + 1, barAt(xylo, bars[f])});
-        TouchInput::instance().touchesBegan(points);
-        TouchInput::instance().touchesEnded(points);
-    }
+    static Vec2 barAt(XyloScene* xylo, int k) { return keyAt(xylo, k); }
+    static float barX(XyloScene* xylo, int k) { return key(xylo, k)->getPositionX(); }
 };
 
 } // namespace
@@ -125,17 +109,8 @@ TEST_F(XyloTest, PupilsSitSixUnitsFromTheirRestTowardsTheFinger) {
         press(1, {200, 120});
         for (Vec2 target : targets) {
             slide(1, target);
-            Vec2 finger = xylo->convertToNodeSpace(target);
-            for (auto [eye, rest] : {std::pair{xylo->getLeftEye(), xylo->getLeftEyeRest()},
-                                     std::pair{xylo->getRightEye(), xylo->getRightEyeRest()}}) {
-                Vec2 offset = eye->getPosition() - rest;
-                Vec2 towards = finger - rest;
-                EXPECT_NEAR(std::hypot(offset.x, offset.y), 6, 1e-3);
-                float cross = offset.x * towards.y - offset.y * towards.x;
-                float dot = offset.x * towards.x + offset.y * towards.y;
-                EXPECT_NEAR(cross / std::hypot(towards.x, towards.y), 0, 1e-3) << "on the line to the finger";
-                EXPECT_GT(dot, 0) << "on the finger's side";
-            }
+            expectPupilsLookAt(xylo->getLeftEye(), xylo->getLeftEyeRest(), xylo->getRightEye(),
+                               xylo->getRightEyeRest(), xylo->convertToNodeSpace(target), 6);
         }
         lift(1, targets[4]);
     }
