@@ -1,7 +1,7 @@
 #include "app/LoadingScene.h"
 
 #include "app/AppShell.h"
-#include "app/SceneFactory.h"
+#include "helpers/ScreenScene.h"
 #include "app/Screens.h"
 #include "engine/base/Log.h"
 #include "engine/platform/LaunchOptions.h"
@@ -14,7 +14,7 @@
 #include "helpers/SoundFacade.h"
 
 eng::Scene* LoadingScene::createScene() {
-    return makeScreenScene<LoadingScene>();
+    return makeScreenScene<LoadingScene>(AppShell::currentFitScale());
 }
 
 const std::vector<std::string>& LoadingScene::sheetNames() {

@@ -1,6 +1,7 @@
 #include "instruments/BrassScene.h"
 
-#include "app/SceneFactory.h"
+#include "app/AppShell.h"
+#include "helpers/ScreenScene.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Transition.h"
 #include "engine/scenefile/ActionTimeline.h"
@@ -9,7 +10,7 @@
 #include "instruments/SaxScene.h"
 
 eng::Scene* BrassScene::createScene() {
-    return makeScreenScene<BrassScene>();
+    return makeScreenScene<BrassScene>(AppShell::currentFitScale());
 }
 
 bool BrassScene::init() {

@@ -1,6 +1,7 @@
 #include "instruments/PercScene.h"
 
-#include "app/SceneFactory.h"
+#include "app/AppShell.h"
+#include "helpers/ScreenScene.h"
 #include "helpers/NodeHelpers.h"
 
 namespace {
@@ -20,7 +21,7 @@ const PieceAnimation kPieces[5] = {
 } // namespace
 
 eng::Scene* PercScene::createScene() {
-    return makeScreenScene<PercScene>();
+    return makeScreenScene<PercScene>(AppShell::currentFitScale());
 }
 
 PercScene::~PercScene() {

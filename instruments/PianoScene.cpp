@@ -1,6 +1,7 @@
 #include "instruments/PianoScene.h"
 
-#include "app/SceneFactory.h"
+#include "app/AppShell.h"
+#include "helpers/ScreenScene.h"
 #include "helpers/NodeHelpers.h"
 
 namespace {
@@ -8,7 +9,7 @@ constexpr float kWhiteY = 91, kBlackY = 265, kWhitePitch = 94, kFirstWhiteX = 10
 }
 
 eng::Scene* PianoScene::createScene() {
-    return makeScreenScene<PianoScene>();
+    return makeScreenScene<PianoScene>(AppShell::currentFitScale());
 }
 
 bool PianoScene::isBlackKey(int k) {

@@ -1,6 +1,7 @@
 #include "instruments/SaxScene.h"
 
-#include "app/SceneFactory.h"
+#include "app/AppShell.h"
+#include "helpers/ScreenScene.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/Scancode.h"
 #include "engine/scenefile/ActionTimeline.h"
@@ -10,7 +11,7 @@
 #include "instruments/InstrumentAnimations.h"
 
 eng::Scene* SaxScene::createScene() {
-    return makeScreenScene<SaxScene>();
+    return makeScreenScene<SaxScene>(AppShell::currentFitScale());
 }
 
 eng::Scene* SaxScene::makeParentScene() {

@@ -1,6 +1,7 @@
 #include "instruments/StringsScene.h"
 
-#include "app/SceneFactory.h"
+#include "app/AppShell.h"
+#include "helpers/ScreenScene.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Transition.h"
 #include "engine/scenefile/ActionTimeline.h"
@@ -10,7 +11,7 @@
 #include "instruments/InstrumentAnimations.h"
 
 eng::Scene* StringsScene::createScene() {
-    return makeScreenScene<StringsScene>();
+    return makeScreenScene<StringsScene>(AppShell::currentFitScale());
 }
 
 namespace {

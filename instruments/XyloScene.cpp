@@ -1,6 +1,7 @@
 #include "instruments/XyloScene.h"
 
-#include "app/SceneFactory.h"
+#include "app/AppShell.h"
+#include "helpers/ScreenScene.h"
 #include "engine/actions/Action.h"
 #include "helpers/NodeHelpers.h"
 
@@ -10,7 +11,7 @@ constexpr float kEyeRadius = 6;
 } // namespace
 
 eng::Scene* XyloScene::createScene() {
-    return makeScreenScene<XyloScene>();
+    return makeScreenScene<XyloScene>(AppShell::currentFitScale());
 }
 
 bool XyloScene::init() {

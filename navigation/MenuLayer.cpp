@@ -1,7 +1,7 @@
 #include "navigation/MenuLayer.h"
 
 #include "app/AppShell.h"
-#include "app/Screens.h"
+#include "helpers/ScreenRegistry.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/Director.h"
