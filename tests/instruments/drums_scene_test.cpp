@@ -1,5 +1,5 @@
 // The drums on the real engine and content: the cat's pose, which drum sounds where two overlap,
-// the kit spread on wide screens and the pupils that follow the finger.
+// and the kit spread on wide screens (the pupils are in instruments_test.cpp).
 #include "InstrumentFixture.h"
 
 #include "engine/events/TouchInput.h"
@@ -18,8 +18,6 @@ namespace {
 class DrumsTest : public InstrumentTest<DrumsScene> {
 protected:
     static Vec2 drumAt(DrumsScene* drums, int k) { return keyAt(drums, k); }
-    // Where a point of the root's space is drawn.
-    static Vec2 drawnAt(DrumsScene* drums, Vec2 p) { return drums->getRoot()->convertToWorldSpace(p); }
 };
 
 } // namespace
@@ -134,34 +132,4 @@ TEST_F(DrumsTest, WideScreensSpreadTheKitAndMoveTheCatAndEyesLeft) {
             lift(1, drumAt(drums, k));
         }
     }
-}
-
-TEST_F(DrumsTest, PupilsSitEightFromRestTowardsTheFingerAndStayWhenItLifts) {
-    DrumsScene* drums = start();
-    Node* left = drums->getLeftEye();
-    Node* right = drums->getRightEye();
-    const Vec2 leftRest = drums->getLeftEyeRest(), rightRest = drums->getRightEyeRest();
-
-    // Landing and lifting without moving leaves them at rest.
-    tap(drumAt(drums, 2));
-    EXPECT_EQ(left->getPosition(), leftRest);
-    EXPECT_EQ(right->getPosition(), rightRest);
-
-    press(1, {900, 450});               // off the drums and below the menu
-    slide(1, drawnAt(drums, leftRest)); // right over the left pupil's rest: a zero vector
-    EXPECT_NEAR(left->getPositionX(), leftRest.x + 8, 1e-3) << "a zero vector points to the right";
-    EXPECT_NEAR(left->getPositionY(), leftRest.y, 1e-3);
-    Vec2 offset = right->getPosition() - rightRest;
-    EXPECT_NEAR(std::hypot(offset.x, offset.y), 8, 1e-3);
-    EXPECT_LT(offset.x, 0) << "the right pupil looks left, towards the finger";
-
-    Vec2 target = drumAt(drums, 3);
-    slide(1, target);
-    Vec2 finger = drums->convertToNodeSpace(target);
-    expectPupilsLookAt(left, leftRest, right, rightRest, finger, 8);
-    Vec2 kept = left->getPosition();
-    lift(1, target);
-    frames(5);
-    ASSERT_EQ(screen<DrumsScene>(), drums);
-    EXPECT_EQ(left->getPosition(), kept) << "nothing brings the pupils back";
 }

@@ -1,13 +1,15 @@
 // What several instrument screens do alike, one table row per screen: a press during a wobble
 // restarts it, a key with an animation replays it instead of wobbling, the forward and back
-// buttons keep their place on every width and bring in the next screen, and the guitar's and the
-// harp's strings step the animal's poses. What only one screen does is in its own file.
+// buttons keep their place on every width and bring in the next screen, the guitar's and the harp's
+// strings step the animal's poses, and the drums' and the guitar's pupils follow the finger. What
+// only one screen does is in its own file.
 #include "InstrumentFixture.h"
 
 #include "engine/scenefile/SceneReader.h"
 #include "instruments/BellsScene.h"
 #include "instruments/BrassScene.h"
 #include "instruments/ChimesScene.h"
+#include "instruments/DrumsScene.h"
 #include "instruments/GuitarScene.h"
 #include "instruments/HarpScene.h"
 #include "instruments/SaxScene.h"
@@ -266,5 +268,65 @@ INSTANTIATE_TEST_SUITE_P(Instruments, PosesTest,
                          ::testing::Values(PosesCase{instrument<GuitarScene>("Guitar"), 6, 0, 5, {3, 0}},
                                            PosesCase{instrument<HarpScene>("Harp"), 12, 3, 7, {0, 2}}),
                          [](const auto& info) { return info.param.screen.name; });
+
+// Pupils that follow a finger as it moves, and stay where they looked.
+struct PupilsCase {
+    Instrument screen;
+    float radius;
+    int tappedKey;
+    bool tapSteps; // a landing and a lift also step the animal's pose once
+    Vec2 from;     // where the finger lands: off the keys and below the menu
+    bool ontoLeft; // it then moves exactly onto this pupil's rest (else the right one's)
+    int targetKey;
+    int framesAfterLift;
+};
+void PrintTo(const PupilsCase& c, std::ostream* os) {
+    *os << c.screen.name;
+}
+
+class PupilsTest : public ToyTest, public ::testing::WithParamInterface<PupilsCase> {};
+
+TEST_P(PupilsTest, PupilsSitTheirRadiusFromRestTowardsTheFingerAndStayWhenItLifts) {
+    const PupilsCase& c = GetParam();
+    InstrumentScene* s = c.screen.start();
+    ASSERT_NE(s, nullptr);
+    Node* left = s->getLeftEye();
+    Node* right = s->getRightEye();
+    const Vec2 leftRest = s->getLeftEyeRest(), rightRest = s->getRightEyeRest();
+
+    tap(keyAt(s, c.tappedKey));
+    if (c.tapSteps) {
+        EXPECT_EQ(c.screen.timeline(s)->getCurrentFrame(), 1) << "one step for the tap";
+    }
+    EXPECT_EQ(left->getPosition(), leftRest) << "landing and lifting without moving leaves them";
+    EXPECT_EQ(right->getPosition(), rightRest);
+
+    press(1, c.from);
+    Node* onto = c.ontoLeft ? left : right;
+    Node* other = c.ontoLeft ? right : left;
+    const Vec2 ontoRest = c.ontoLeft ? leftRest : rightRest, otherRest = c.ontoLeft ? rightRest : leftRest;
+    const Vec2 over = s->getRoot()->convertToWorldSpace(ontoRest);
+    slide(1, over);
+    EXPECT_NEAR(onto->getPositionX(), ontoRest.x + c.radius, 1e-3) << "a zero vector points to the right";
+    EXPECT_NEAR(onto->getPositionY(), ontoRest.y, 1e-3);
+    expectPupilLooksAt(other, otherRest, s->convertToNodeSpace(over), c.radius);
+
+    Vec2 target = keyAt(s, c.targetKey);
+    slide(1, target);
+    expectPupilsLookAt(left, leftRest, right, rightRest, s->convertToNodeSpace(target), c.radius);
+    Vec2 kept = left->getPosition();
+    lift(1, target);
+    frames(c.framesAfterLift);
+    ASSERT_EQ(runningScene(), s->getParent()) << "still on the same screen";
+    EXPECT_EQ(left->getPosition(), kept) << "nothing brings the pupils back";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Instruments, PupilsTest,
+    ::testing::Values(
+        PupilsCase{instrument<DrumsScene>("Drums"), 8, 2, false, {900, 450}, true, 3, 5},
+        PupilsCase{
+            instrument<GuitarScene>("Guitar"), 8, 2, true, {900, 100}, false, 5, kTransitionFrames + 1}),
+    [](const auto& info) { return info.param.screen.name; });
 
 } // namespace

@@ -71,16 +71,19 @@ inline void setFitting(const Fit& f) {
     setFitting(f.hm, f.vm, f.scale);
 }
 
-// Both pupils sit radius from their rest points, on the line towards the finger (layer space).
+// A pupil sits radius from its rest point, on the line towards the finger (layer space).
+inline void expectPupilLooksAt(const eng::Node* eye, eng::Vec2 rest, eng::Vec2 finger, float radius) {
+    eng::Vec2 o = eye->getPosition() - rest;
+    eng::Vec2 towards = finger - rest;
+    EXPECT_NEAR(std::hypot(o.x, o.y), radius, 1e-3);
+    EXPECT_NEAR((o.x * towards.y - o.y * towards.x) / std::hypot(towards.x, towards.y), 0, 1e-3)
+        << "on the line to the finger";
+    EXPECT_GT(o.x * towards.x + o.y * towards.y, 0) << "on the finger's side";
+}
 inline void expectPupilsLookAt(const eng::Node* left, eng::Vec2 leftRest, const eng::Node* right,
                                eng::Vec2 rightRest, eng::Vec2 finger, float radius) {
-    for (auto [eye, rest] : {std::pair{left, leftRest}, std::pair{right, rightRest}}) {
-        eng::Vec2 o = eye->getPosition() - rest;
-        eng::Vec2 towards = finger - rest;
-        EXPECT_NEAR(std::hypot(o.x, o.y), radius, 1e-3);
-        EXPECT_NEAR((o.x * towards.y - o.y * towards.x) / std::hypot(towards.x, towards.y), 0, 1e-3);
-        EXPECT_GT(o.x * towards.x + o.y * towards.y, 0);
-    }
+    expectPupilLooksAt(left, leftRest, finger, radius);
+    expectPupilLooksAt(right, rightRest, finger, radius);
 }
 
 inline void frames(int n) {
