@@ -1,8 +1,8 @@
 // What several instrument screens do alike, one table row per screen: a press during a wobble
 // restarts it, a key with an animation replays it instead of wobbling, the forward and back
 // buttons keep their place on every width and bring in the next screen, the guitar's and the harp's
-// strings step the animal's poses, and the drums' and the guitar's pupils follow the finger. What
-// only one screen does is in its own file.
+// strings step the animal's poses, and pupils follow the finger (drums, guitar, percussion,
+// xylophone). What only one screen does is in its own file.
 #include "InstrumentFixture.h"
 
 #include "engine/scenefile/SceneReader.h"
@@ -12,8 +12,10 @@
 #include "instruments/DrumsScene.h"
 #include "instruments/GuitarScene.h"
 #include "instruments/HarpScene.h"
+#include "instruments/PercScene.h"
 #include "instruments/SaxScene.h"
 #include "instruments/StringsScene.h"
+#include "instruments/XyloScene.h"
 
 #include <map>
 #include <ostream>
@@ -269,16 +271,18 @@ INSTANTIATE_TEST_SUITE_P(Instruments, PosesTest,
                                            PosesCase{instrument<HarpScene>("Harp"), 12, 3, 7, {0, 2}}),
                          [](const auto& info) { return info.param.screen.name; });
 
-// Pupils that follow a finger as it moves, and stay where they looked.
+// Pupils that follow a finger as it moves, on every width given, and stay where they looked.
 struct PupilsCase {
     Instrument screen;
     float radius;
+    std::vector<Fit> fits;
+    std::vector<std::string> keptToTopLeft; // nodes that move by the margins: left by hm, up by vm
     int tappedKey;
-    bool tapSteps; // a landing and a lift also step the animal's pose once
+    bool tapSteps; // a landing and a lift there also step the animal's pose once
     Vec2 from;     // where the finger lands: off the keys and below the menu
-    bool ontoLeft; // it then moves exactly onto this pupil's rest (else the right one's)
-    int targetKey;
-    int framesAfterLift;
+    bool ontoLeft; // on an unscaled screen it then moves exactly onto this pupil's rest, else the right one's
+    std::vector<Vec2> points; // where it moves next, off the keys
+    std::vector<int> keys;    // and then over these keys
 };
 void PrintTo(const PupilsCase& c, std::ostream* os) {
     *os << c.screen.name;
@@ -288,45 +292,76 @@ class PupilsTest : public ToyTest, public ::testing::WithParamInterface<PupilsCa
 
 TEST_P(PupilsTest, PupilsSitTheirRadiusFromRestTowardsTheFingerAndStayWhenItLifts) {
     const PupilsCase& c = GetParam();
-    InstrumentScene* s = c.screen.start();
-    ASSERT_NE(s, nullptr);
-    Node* left = s->getLeftEye();
-    Node* right = s->getRightEye();
-    const Vec2 leftRest = s->getLeftEyeRest(), rightRest = s->getRightEyeRest();
+    // Read now: resetting the director frees the file's tree.
+    std::map<std::string, Vec2> filePositions;
+    Node* file = SceneReader::createNodeWithFile(c.screen.file);
+    ASSERT_NE(file, nullptr);
+    for (const std::string& name : c.keptToTopLeft)
+        filePositions[name] = file->findDescendant(name)->getPosition();
+    for (const Fit& fit : c.fits) {
+        SCOPED_TRACE(fit.hm + fit.vm);
+        Director::getInstance()->reset();
+        setFitting(fit);
+        InstrumentScene* s = c.screen.start();
+        ASSERT_NE(s, nullptr);
+        for (const std::string& name : c.keptToTopLeft)
+            EXPECT_EQ(nodeOf(s, name)->getPosition(), filePositions[name] + Vec2(-fit.hm, fit.vm)) << name;
+        Node* left = s->getLeftEye();
+        Node* right = s->getRightEye();
+        const Vec2 leftRest = s->getLeftEyeRest(), rightRest = s->getRightEyeRest();
+        EXPECT_EQ(leftRest, left->getPosition());
+        EXPECT_EQ(rightRest, right->getPosition());
 
-    tap(keyAt(s, c.tappedKey));
-    if (c.tapSteps) {
-        EXPECT_EQ(c.screen.timeline(s)->getCurrentFrame(), 1) << "one step for the tap";
+        tap(keyAt(s, c.tappedKey));
+        if (c.tapSteps) {
+            EXPECT_EQ(c.screen.timeline(s)->getCurrentFrame(), 1) << "one step for the tap";
+        }
+        EXPECT_EQ(left->getPosition(), leftRest) << "landing and lifting without moving leaves them";
+        EXPECT_EQ(right->getPosition(), rightRest);
+
+        press(1, c.from);
+        if (fit.scale == 1) {
+            // Only an unscaled screen brings the finger exactly onto the rest point.
+            Node* onto = c.ontoLeft ? left : right;
+            Node* other = c.ontoLeft ? right : left;
+            const Vec2 ontoRest = c.ontoLeft ? leftRest : rightRest,
+                       otherRest = c.ontoLeft ? rightRest : leftRest;
+            const Vec2 over = s->getRoot()->convertToWorldSpace(ontoRest);
+            slide(1, over);
+            EXPECT_NEAR(onto->getPositionX(), ontoRest.x + c.radius, 1e-3)
+                << "a zero vector points to the right";
+            EXPECT_NEAR(onto->getPositionY(), ontoRest.y, 1e-3);
+            expectPupilLooksAt(other, otherRest, s->convertToNodeSpace(over), c.radius);
+        }
+        std::vector<Vec2> targets = c.points;
+        for (int k : c.keys)
+            targets.push_back(keyAt(s, k));
+        for (Vec2 target : targets) {
+            slide(1, target);
+            expectPupilsLookAt(left, leftRest, right, rightRest, s->convertToNodeSpace(target), c.radius);
+        }
+        Vec2 kept = left->getPosition();
+        lift(1, targets.back());
+        frames(kTransitionFrames + 1);
+        ASSERT_EQ(runningScene(), s->getParent()) << "the finger stayed off the menu";
+        EXPECT_EQ(left->getPosition(), kept) << "nothing brings the pupils back";
     }
-    EXPECT_EQ(left->getPosition(), leftRest) << "landing and lifting without moving leaves them";
-    EXPECT_EQ(right->getPosition(), rightRest);
-
-    press(1, c.from);
-    Node* onto = c.ontoLeft ? left : right;
-    Node* other = c.ontoLeft ? right : left;
-    const Vec2 ontoRest = c.ontoLeft ? leftRest : rightRest, otherRest = c.ontoLeft ? rightRest : leftRest;
-    const Vec2 over = s->getRoot()->convertToWorldSpace(ontoRest);
-    slide(1, over);
-    EXPECT_NEAR(onto->getPositionX(), ontoRest.x + c.radius, 1e-3) << "a zero vector points to the right";
-    EXPECT_NEAR(onto->getPositionY(), ontoRest.y, 1e-3);
-    expectPupilLooksAt(other, otherRest, s->convertToNodeSpace(over), c.radius);
-
-    Vec2 target = keyAt(s, c.targetKey);
-    slide(1, target);
-    expectPupilsLookAt(left, leftRest, right, rightRest, s->convertToNodeSpace(target), c.radius);
-    Vec2 kept = left->getPosition();
-    lift(1, target);
-    frames(c.framesAfterLift);
-    ASSERT_EQ(runningScene(), s->getParent()) << "still on the same screen";
-    EXPECT_EQ(left->getPosition(), kept) << "nothing brings the pupils back";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Instruments, PupilsTest,
-    ::testing::Values(
-        PupilsCase{instrument<DrumsScene>("Drums"), 8, 2, false, {900, 450}, true, 3, 5},
-        PupilsCase{
-            instrument<GuitarScene>("Guitar"), 8, 2, true, {900, 100}, false, 5, kTransitionFrames + 1}),
-    [](const auto& info) { return info.param.screen.name; });
+const std::vector<Fit> kEveryWidth = {kFit3x2, kFitWide, kFit5x4};
+// One row per line.
+// clang-format off
+const PupilsCase kPupils[] = {
+    {instrument<DrumsScene>("Drums"), 8, {kFit3x2}, {}, 2, false, {900, 450}, true, {}, {3}},
+    {instrument<GuitarScene>("Guitar"), 8, {kFit3x2}, {}, 2, true, {900, 100}, false, {}, {5}},
+    {instrument<PercScene>("Perc"), 12, kEveryWidth, {"monkey", "left_eye", "right_eye"}, 0, false, {300, 60}, true,
+     {}, {4}},
+    // Near the hedgehog, below it, far right, then on two bars.
+    {instrument<XyloScene>("Xylo"), 6, kEveryWidth, {"left_eye", "right_eye"}, 0, false, {200, 120}, true,
+     {{150, 150}, {60, 500}, {940, 120}}, {2, 7}},
+};
+// clang-format on
+INSTANTIATE_TEST_SUITE_P(Instruments, PupilsTest, ::testing::ValuesIn(kPupils),
+                         [](const auto& info) { return info.param.screen.name; });
 
 } // namespace

@@ -1,13 +1,10 @@
 // The percussion on the real engine and content: each piece's own frame animation, its restart,
-// pieces animating together, a held piece landed on again, and the monkey's pupils.
+// pieces animating together, and a held piece landed on again (the monkey and its pupils are in
+// instruments_test.cpp).
 #include "InstrumentFixture.h"
 
 #include "engine/events/TouchInput.h"
-#include "engine/scenefile/SceneReader.h"
 #include "instruments/PercScene.h"
-
-#include <cmath>
-#include <map>
 
 using namespace eng;
 using namespace toytest;
@@ -100,43 +97,4 @@ TEST_F(PercTest, AFingerLandingOnAHeldPieceAnimatesNothing) {
     EXPECT_EQ(three->getSpriteFrame(), frame("perk_2a.png")) << "no restart";
     lift(2, pieceAt(perc, 2));
     lift(1, pieceAt(perc, 2));
-}
-
-TEST_F(PercTest, TheMonkeyMovesWithTheMarginsAndItsPupilsSitTwelveFromRest) {
-    std::map<std::string, Vec2> filePositions; // read now: resetting the director frees the file's tree
-    Node* file = SceneReader::createNodeWithFile("PercScene.csb");
-    ASSERT_NE(file, nullptr);
-    for (const char* name : {"monkey", "left_eye", "right_eye"})
-        filePositions[name] = file->findDescendant(name)->getPosition();
-    const Fit fits[] = {kFit3x2, kFitWide, kFit5x4};
-    for (const Fit& fit : fits) {
-        SCOPED_TRACE(fit.hm + fit.vm);
-        Director::getInstance()->reset();
-        setFitting(fit.hm, fit.vm, fit.scale);
-        PercScene* perc = start();
-        ASSERT_NE(perc, nullptr);
-        for (const char* name : {"monkey", "left_eye", "right_eye"})
-            EXPECT_EQ(perc->getRoot()->findDescendant(name)->getPosition(),
-                      filePositions[name] + Vec2(-fit.hm, fit.vm))
-                << name;
-        Node* left = perc->getLeftEye();
-        Node* right = perc->getRightEye();
-        const Vec2 leftRest = perc->getLeftEyeRest(), rightRest = perc->getRightEyeRest();
-        EXPECT_EQ(leftRest, left->getPosition());
-
-        press(1, {300, 60}); // off the pieces and below the menu
-        if (fit.scale == 1) {
-            // Only an unscaled screen brings the finger exactly onto the rest point.
-            slide(1, perc->getRoot()->convertToWorldSpace(leftRest));
-            EXPECT_NEAR(left->getPositionX(), leftRest.x + 12, 1e-3) << "a zero vector points to the right";
-            EXPECT_NEAR(left->getPositionY(), leftRest.y, 1e-3);
-        }
-        Vec2 target = pieceAt(perc, 4);
-        slide(1, target);
-        Vec2 finger = perc->convertToNodeSpace(target);
-        expectPupilsLookAt(left, leftRest, right, rightRest, finger, 12);
-        lift(1, target);
-        frames(kTransitionFrames + 1);
-        EXPECT_EQ(screen<PercScene>(), perc) << "the finger stayed off the menu";
-    }
 }

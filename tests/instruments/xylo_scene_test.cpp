@@ -1,5 +1,5 @@
 // The xylophone on the real engine and content: which mallet strikes which bar, the strike's
-// swing, the pupils that follow the finger, and the bars lit while held.
+// swing, and the bars lit while held (the pupils are in instruments_test.cpp).
 #include "InstrumentFixture.h"
 
 #include "engine/events/TouchInput.h"
@@ -89,31 +89,6 @@ TEST_F(XyloTest, AStrikeSnapsTo15AndSwingsDownTo0AndBack) {
     frames(11);
     EXPECT_FLOAT_EQ(stick->getRotation(), 15) << "rests at 15 after 0.2 s";
     EXPECT_EQ(stick->getNumberOfRunningActions(), 0u);
-}
-
-TEST_F(XyloTest, PupilsSitSixUnitsFromTheirRestTowardsTheFinger) {
-    const Fit fits[] = {kFit3x2, kFitWide, kFit5x4};
-    for (const Fit& fit : fits) {
-        SCOPED_TRACE(fit.hm + fit.vm);
-        Director::getInstance()->reset();
-        setFitting(fit.hm, fit.vm, fit.scale);
-        XyloScene* xylo = start();
-        ASSERT_NE(xylo, nullptr);
-        Node* file = SceneReader::createNodeWithFile("XyloScene.csb");
-        Vec2 leftFile = file->findDescendant("left_eye")->getPosition();
-        EXPECT_FLOAT_EQ(xylo->getLeftEyeRest().x, leftFile.x - fit.hm);
-        EXPECT_FLOAT_EQ(xylo->getLeftEyeRest().y, leftFile.y + fit.vm);
-
-        // Off the bars (near the hedgehog, below it, far right) and on a bar.
-        const Vec2 targets[] = {{150, 150}, {60, 500}, {940, 120}, barAt(xylo, 2), barAt(xylo, 7)};
-        press(1, {200, 120});
-        for (Vec2 target : targets) {
-            slide(1, target);
-            expectPupilsLookAt(xylo->getLeftEye(), xylo->getLeftEyeRest(), xylo->getRightEye(),
-                               xylo->getRightEyeRest(), xylo->convertToNodeSpace(target), 6);
-        }
-        lift(1, targets[4]);
-    }
 }
 
 TEST_F(XyloTest, PressedBarsShowWhileHeldAndHideOnRelease) {
