@@ -9,6 +9,7 @@
 #include "instruments/InstrumentScene.h"
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -70,5 +71,15 @@ template <class S> Instrument instrument(const std::string& name) {
         i.timeline = [](InstrumentScene* s) { return static_cast<S*>(s)->getTimeline(); };
     return i;
 }
+
+// Table rows that carry their screen print as its name, and name their tests by it.
+template <class Row>
+requires requires(const Row& r) {
+    r.screen.name;
+}
+void PrintTo(const Row& row, std::ostream* os) {
+    *os << row.screen.name;
+}
+inline constexpr auto byScreen = [](const auto& info) { return info.param.screen.name; };
 
 } // namespace toytest

@@ -16,7 +16,6 @@ namespace {
 
 class BellsTest : public InstrumentTest<BellsScene> {
 protected:
-    static Vec2 bellAt(BellsScene* bells, int k) { return keyAt(bells, k); }
     static Node* backButton(BellsScene* bells) { return node(bells, "back"); }
 };
 
@@ -52,11 +51,11 @@ TEST_F(BellsTest, TwoFingersOnTwoBellsBothWobbleAndSoundAndTheHedgehogRestarts) 
     ASSERT_NE(hedgehog, nullptr);
     EXPECT_FALSE(hedgehog->isPlaying()) << "stands still until the first press";
 
-    tap(bellAt(bells, 0));
+    tap(keyAt(bells, 0));
     frames(20);
     ASSERT_GE(hedgehog->getCurrentFrame(), 15);
 
-    TouchInput::instance().touchesBegan({{1, bellAt(bells, 2)}, {2, bellAt(bells, 5)}});
+    TouchInput::instance().touchesBegan({{1, keyAt(bells, 2)}, {2, keyAt(bells, 5)}});
     EXPECT_TRUE(hedgehog->isPlaying());
     EXPECT_EQ(hedgehog->getCurrentFrame(), 0);
     EXPECT_FALSE(hedgehog->isLooping());
@@ -88,7 +87,7 @@ TEST_F(BellsTest, EachBellSpawnsNotesOfItsColourAndNoneUsesColourFive) {
         }
     }
     // The finger spawns them, one emitter at 25 per second.
-    Vec2 at = bellAt(bells, 5);
+    Vec2 at = keyAt(bells, 5);
     press(1, at);
     int emitting = 0;
     for (auto* e : *bells->getKeyEmitters()->at(5)) {
@@ -105,7 +104,7 @@ TEST_F(BellsTest, EachBellSpawnsNotesOfItsColourAndNoneUsesColourFive) {
 
 TEST_F(BellsTest, ReenteringBuildsAFreshSceneWithNoHeldKeys) {
     BellsScene* bells = start();
-    press(7, bellAt(bells, 3)); // still held when leaving
+    press(7, keyAt(bells, 3)); // still held when leaving
     ASSERT_EQ(bells->getActiveTouches()->size(), 1u);
     keyReleased(KeyCode::KEY_BACK);
     ChimesScene* chimes = expectSlideFromBottomTo<ChimesScene>();
@@ -118,7 +117,7 @@ TEST_F(BellsTest, ReenteringBuildsAFreshSceneWithNoHeldKeys) {
     EXPECT_FALSE(again->getTimeline()->isPlaying());
     for (Sprite* bell : *again->getKeySprites())
         EXPECT_EQ(bell->getRotation(), 0);
-    lift(7, bellAt(again, 3)); // the old finger's lift finds no record
+    lift(7, keyAt(again, 3)); // the old finger's lift finds no record
     frames(1);
     EXPECT_TRUE(again->getActiveTouches()->empty());
 }

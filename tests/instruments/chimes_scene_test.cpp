@@ -10,17 +10,13 @@ using namespace toytest;
 
 namespace {
 
-class ChimesTest : public InstrumentTest<ChimesScene> {
-protected:
-    static Sprite* chime(ChimesScene* chimes, int k) { return key(chimes, k); }
-    static Vec2 chimeAt(ChimesScene* chimes, int k) { return keyAt(chimes, k); }
-};
+using ChimesTest = InstrumentTest<ChimesScene>;
 
 } // namespace
 
 TEST_F(ChimesTest, TheBellStaysLitUntilOneSecondAfterTheLastOfThreePresses) {
     ChimesScene* chimes = start();
-    Sprite* bell = chime(chimes, 4);
+    Sprite* bell = key(chimes, 4);
     Node* idle = chimes->getIdleBell();
     ASSERT_FALSE(bell->isVisible()) << "the scene file shows the idle bell first";
     ASSERT_TRUE(idle->isVisible());
@@ -29,11 +25,11 @@ TEST_F(ChimesTest, TheBellStaysLitUntilOneSecondAfterTheLastOfThreePresses) {
         SCOPED_TRACE(i);
         if (i > 0) frames(30);
         EXPECT_EQ(bell->isVisible(), i > 0) << "lit throughout once pressed";
-        press(1, chimeAt(chimes, 4)); // pressed through its own area, shown or hidden
+        press(1, keyAt(chimes, 4)); // pressed through its own area, shown or hidden
         ASSERT_EQ(chimes->getActiveTouches()->size(), 1u);
         EXPECT_EQ(chimes->getActiveTouches()->at(0)->keyIndex, 4);
         EXPECT_GT(chimes->getActiveTouches()->at(0)->soundId, 0);
-        lift(1, chimeAt(chimes, 4));
+        lift(1, keyAt(chimes, 4));
         EXPECT_TRUE(bell->isVisible());
         EXPECT_FALSE(idle->isVisible());
     }
@@ -46,8 +42,8 @@ TEST_F(ChimesTest, TheBellStaysLitUntilOneSecondAfterTheLastOfThreePresses) {
 
 TEST_F(ChimesTest, ComingBackFromTheBellsBuildsAFreshScene) {
     ChimesScene* chimes = start();
-    tap(chimeAt(chimes, 1));
-    tap(chimeAt(chimes, 3));
+    tap(keyAt(chimes, 1));
+    tap(keyAt(chimes, 3));
     frames(5);
     tap(chimes->getRoot()->findDescendant("advanced"));
     ASSERT_NE(expectSlideFromTopTo<BellsScene>(), nullptr);

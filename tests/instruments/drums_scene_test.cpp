@@ -15,10 +15,7 @@ using namespace toytest;
 
 namespace {
 
-class DrumsTest : public InstrumentTest<DrumsScene> {
-protected:
-    static Vec2 drumAt(DrumsScene* drums, int k) { return keyAt(drums, k); }
-};
+using DrumsTest = InstrumentTest<DrumsScene>;
 
 } // namespace
 
@@ -58,7 +55,7 @@ TEST_F(DrumsTest, DrumsOneToFourFlipTheCatAndDrumFiveLeavesIt) {
 
 TEST_F(DrumsTest, DrumFiveSoundsAndLightsWhileHeld) {
     DrumsScene* drums = start();
-    Vec2 at = drumAt(drums, 4);
+    Vec2 at = keyAt(drums, 4);
     press(1, at);
     ASSERT_EQ(drums->getActiveTouches()->size(), 1u);
     EXPECT_EQ(drums->getActiveTouches()->at(0)->keyIndex, 4);
@@ -126,10 +123,10 @@ TEST_F(DrumsTest, WideScreensSpreadTheKitAndMoveTheCatAndEyesLeft) {
         EXPECT_EQ(drums->getRightEyeRest(), node(drums, "right_eye")->getPosition());
         // Each drum still answers where it is drawn.
         for (int k = 0; k < 5; ++k) {
-            press(1, drumAt(drums, k));
+            press(1, keyAt(drums, k));
             ASSERT_EQ(drums->getActiveTouches()->size(), 1u) << k;
             EXPECT_EQ(drums->getActiveTouches()->at(0)->keyIndex, k);
-            lift(1, drumAt(drums, k));
+            lift(1, keyAt(drums, k));
         }
     }
 }

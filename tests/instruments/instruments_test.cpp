@@ -25,6 +25,8 @@ using namespace toytest;
 
 namespace {
 
+using toytest::PrintTo; // found by the rows' own namespace
+
 // Frame counts are ticks after a press; an action's first tick starts its clock.
 struct WobbleCase {
     Instrument screen;
@@ -33,9 +35,6 @@ struct WobbleCase {
     int settleFrames; // after the second press and its first two ticks: still settling from +15
     int endFrames;    // then: just past the wobble's length, upright
 };
-void PrintTo(const WobbleCase& c, std::ostream* os) {
-    *os << c.screen.name;
-}
 
 class WobbleTest : public ToyTest, public ::testing::WithParamInterface<WobbleCase> {};
 
@@ -76,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WobbleCase{instrument<ChimesScene>("Chimes"), {0, 1, 2}, 20, 56, 4},
                       WobbleCase{instrument<StringsScene>("Strings"), {0, 1, 3, 4}, 40, 116, 4},
                       WobbleCase{instrument<BellsScene>("Bells"), {1}, 10, 26, 3}),
-    [](const auto& info) { return info.param.screen.name; });
+    byScreen);
 
 struct AnimatedKeyCase {
     Instrument screen;
@@ -84,9 +83,6 @@ struct AnimatedKeyCase {
     int presses; // each one while the last still plays
     int framesBetween;
 };
-void PrintTo(const AnimatedKeyCase& c, std::ostream* os) {
-    *os << c.screen.name;
-}
 
 class AnimatedKeyTest : public ToyTest, public ::testing::WithParamInterface<AnimatedKeyCase> {};
 
@@ -121,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Instruments, AnimatedKeyTest,
                          ::testing::Values(AnimatedKeyCase{instrument<BrassScene>("Brass"), 0, 2, 15},
                                            AnimatedKeyCase{instrument<ChimesScene>("Chimes"), 3, 2, 12},
                                            AnimatedKeyCase{instrument<StringsScene>("Strings"), 2, 3, 12}),
-                         [](const auto& info) { return info.param.screen.name; });
+                         byScreen);
 
 // A forward button (top right of a main screen) or a back button (top left of a sub-instrument),
 // and the back key where a screen has one.
@@ -202,9 +198,6 @@ struct PosesCase {
     int sweepFirst, sweepLast; // a finger lands on the first and slides over the rest
     Vec2 nudge;                // a move within a string, across it
 };
-void PrintTo(const PosesCase& c, std::ostream* os) {
-    *os << c.screen.name;
-}
 
 class PosesTest : public ToyTest, public ::testing::WithParamInterface<PosesCase> {};
 
@@ -269,7 +262,7 @@ TEST_P(PosesTest, ASweepStepsOncePerStringAndASecondFingerOrALiftStepsNothing) {
 INSTANTIATE_TEST_SUITE_P(Instruments, PosesTest,
                          ::testing::Values(PosesCase{instrument<GuitarScene>("Guitar"), 6, 0, 5, {3, 0}},
                                            PosesCase{instrument<HarpScene>("Harp"), 12, 3, 7, {0, 2}}),
-                         [](const auto& info) { return info.param.screen.name; });
+                         byScreen);
 
 // Pupils that follow a finger as it moves, on every width given, and stay where they looked.
 struct PupilsCase {
@@ -284,9 +277,6 @@ struct PupilsCase {
     std::vector<Vec2> points; // where it moves next, off the keys
     std::vector<int> keys;    // and then over these keys
 };
-void PrintTo(const PupilsCase& c, std::ostream* os) {
-    *os << c.screen.name;
-}
 
 class PupilsTest : public ToyTest, public ::testing::WithParamInterface<PupilsCase> {};
 
@@ -361,7 +351,6 @@ const PupilsCase kPupils[] = {
      {{150, 150}, {60, 500}, {940, 120}}, {2, 7}},
 };
 // clang-format on
-INSTANTIATE_TEST_SUITE_P(Instruments, PupilsTest, ::testing::ValuesIn(kPupils),
-                         [](const auto& info) { return info.param.screen.name; });
+INSTANTIATE_TEST_SUITE_P(Instruments, PupilsTest, ::testing::ValuesIn(kPupils), byScreen);
 
 } // namespace

@@ -13,8 +13,6 @@ namespace {
 
 class PercTest : public InstrumentTest<PercScene> {
 protected:
-    static Sprite* piece(PercScene* perc, int k) { return key(perc, k); }
-    static Vec2 pieceAt(PercScene* perc, int k) { return keyAt(perc, k); }
     static SpriteFrame* frame(const char* name) {
         return SpriteFrameCache::instance().getSpriteFrameByName(name);
     }
@@ -24,7 +22,7 @@ protected:
 
 TEST_F(PercTest, PieceOneShowsItsThreeFramesTwiceAndEndsOnItsRestingFrame) {
     PercScene* perc = start();
-    Sprite* one = piece(perc, 0);
+    Sprite* one = key(perc, 0);
     SpriteFrame* resting = one->getSpriteFrame();
     ASSERT_NE(resting, nullptr);
     const char* shown[] = {"perk_1.png", "perk_1a.png", "perk_1b.png",
@@ -32,7 +30,7 @@ TEST_F(PercTest, PieceOneShowsItsThreeFramesTwiceAndEndsOnItsRestingFrame) {
     for (const char* name : shown)
         ASSERT_NE(frame(name), nullptr) << name;
 
-    tap(pieceAt(perc, 0));
+    tap(keyAt(perc, 0));
     // An action's first tick starts its clock; each frame lasts 0.15 s (9 ticks). Look in the
     // middle of each.
     frames(5);
@@ -50,13 +48,13 @@ TEST_F(PercTest, PieceOneShowsItsThreeFramesTwiceAndEndsOnItsRestingFrame) {
 
 TEST_F(PercTest, ASecondPressOnPieceFourRestartsItAndItStillEndsAtRest) {
     PercScene* perc = start();
-    Sprite* four = piece(perc, 3);
+    Sprite* four = key(perc, 3);
     SpriteFrame* resting = four->getSpriteFrame();
-    tap(pieceAt(perc, 3));
+    tap(keyAt(perc, 3));
     frames(31); // 0.5 s in: the second of its three 0.35 s frames
     ASSERT_EQ(four->getSpriteFrame(), frame("perk_4a.png"));
 
-    tap(pieceAt(perc, 3));
+    tap(keyAt(perc, 3));
     frames(2);
     EXPECT_EQ(four->getSpriteFrame(), frame("perk_4.png")) << "starts over at the first frame";
     frames(43); // 0.733 s after the second press
@@ -70,31 +68,31 @@ TEST_F(PercTest, ASecondPressOnPieceFourRestartsItAndItStillEndsAtRest) {
 
 TEST_F(PercTest, TwoFingersAnimateTwoPiecesAtOnce) {
     PercScene* perc = start();
-    SpriteFrame* rest2 = piece(perc, 1)->getSpriteFrame();
-    SpriteFrame* rest5 = piece(perc, 4)->getSpriteFrame();
-    TouchInput::instance().touchesBegan({{1, pieceAt(perc, 1)}, {2, pieceAt(perc, 4)}});
+    SpriteFrame* rest2 = key(perc, 1)->getSpriteFrame();
+    SpriteFrame* rest5 = key(perc, 4)->getSpriteFrame();
+    TouchInput::instance().touchesBegan({{1, keyAt(perc, 1)}, {2, keyAt(perc, 4)}});
     frames(14); // 0.217 s: the second frame of each
     // Piece 2 shows the "perk_3" frames.
-    EXPECT_EQ(piece(perc, 1)->getSpriteFrame(), frame("perk_3a.png"));
-    EXPECT_EQ(piece(perc, 4)->getSpriteFrame(), frame("perk_5a.png"));
+    EXPECT_EQ(key(perc, 1)->getSpriteFrame(), frame("perk_3a.png"));
+    EXPECT_EQ(key(perc, 4)->getSpriteFrame(), frame("perk_5a.png"));
     for (int k : {0, 2, 3})
-        EXPECT_EQ(piece(perc, k)->getNumberOfRunningActions(), 0u) << k;
-    TouchInput::instance().touchesEnded({{1, pieceAt(perc, 1)}, {2, pieceAt(perc, 4)}});
+        EXPECT_EQ(key(perc, k)->getNumberOfRunningActions(), 0u) << k;
+    TouchInput::instance().touchesEnded({{1, keyAt(perc, 1)}, {2, keyAt(perc, 4)}});
     frames(45); // past 0.9 s
-    EXPECT_EQ(piece(perc, 1)->getSpriteFrame(), rest2);
-    EXPECT_EQ(piece(perc, 4)->getSpriteFrame(), rest5);
+    EXPECT_EQ(key(perc, 1)->getSpriteFrame(), rest2);
+    EXPECT_EQ(key(perc, 4)->getSpriteFrame(), rest5);
 }
 
 TEST_F(PercTest, AFingerLandingOnAHeldPieceAnimatesNothing) {
     PercScene* perc = start();
-    Sprite* three = piece(perc, 2);
-    press(1, pieceAt(perc, 2));
+    Sprite* three = key(perc, 2);
+    press(1, keyAt(perc, 2));
     frames(21); // 0.333 s: piece 3's second frame
     ASSERT_EQ(three->getSpriteFrame(), frame("perk_2a.png"));
-    press(2, pieceAt(perc, 2) + Vec2(3, 3));
+    press(2, keyAt(perc, 2) + Vec2(3, 3));
     ASSERT_EQ(perc->getActiveTouches()->size(), 1u) << "the held piece is not pressed again";
     frames(2);
     EXPECT_EQ(three->getSpriteFrame(), frame("perk_2a.png")) << "no restart";
-    lift(2, pieceAt(perc, 2));
-    lift(1, pieceAt(perc, 2));
+    lift(2, keyAt(perc, 2));
+    lift(1, keyAt(perc, 2));
 }

@@ -13,7 +13,6 @@ namespace {
 
 class XyloTest : public InstrumentTest<XyloScene> {
 protected:
-    static Vec2 barAt(XyloScene* xylo, int k) { return keyAt(xylo, k); }
     static float barX(XyloScene* xylo, int k) { return key(xylo, k)->getPositionX(); }
 };
 
@@ -96,18 +95,18 @@ TEST_F(XyloTest, PressedBarsShowWhileHeldAndHideOnRelease) {
     KeySpriteList* bars = xylo->getKeySprites();
     for (Sprite* bar : *bars)
         EXPECT_FALSE(bar->isVisible());
-    TouchInput::instance().touchesBegan({{1, barAt(xylo, 2)}, {2, barAt(xylo, 5)}});
+    TouchInput::instance().touchesBegan({{1, keyAt(xylo, 2)}, {2, keyAt(xylo, 5)}});
     for (int k = 0; k < 8; ++k)
         EXPECT_EQ(bars->at(size_t(k))->isVisible(), k == 2 || k == 5) << k;
-    lift(1, barAt(xylo, 2));
+    lift(1, keyAt(xylo, 2));
     EXPECT_FALSE(bars->at(2)->isVisible());
     EXPECT_TRUE(bars->at(5)->isVisible());
     // Sliding to the next bar hides the old one; the next move lights the new one.
-    slide(2, barAt(xylo, 6));
+    slide(2, keyAt(xylo, 6));
     EXPECT_FALSE(bars->at(5)->isVisible());
-    slide(2, barAt(xylo, 6) + Vec2(1, 1));
+    slide(2, keyAt(xylo, 6) + Vec2(1, 1));
     EXPECT_TRUE(bars->at(6)->isVisible());
-    lift(2, barAt(xylo, 6));
+    lift(2, keyAt(xylo, 6));
     for (Sprite* bar : *bars)
         EXPECT_FALSE(bar->isVisible());
 }
