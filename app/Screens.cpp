@@ -29,8 +29,8 @@ void installAppScreens() {
         {"Strings", &StringsScene::createScene}, {"Xylo", &XyloScene::createScene},
     };
     // Menu entries in strip order.
-    t.menu = {&XyloScene::createScene,  &DrumsScene::createScene, &PianoScene::createScene,
-              &BrassScene::createScene, &PercScene::createScene,  &ChimesScene::createScene,
+    t.menu = {&XyloScene::createScene,   &DrumsScene::createScene, &PianoScene::createScene,
+              &BrassScene::createScene,  &PercScene::createScene,  &ChimesScene::createScene,
               &StringsScene::createScene};
     t.home = &PlayScene::createScene;
     t.extras = &ExtrasScene::createScene;

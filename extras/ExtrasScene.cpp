@@ -1,8 +1,6 @@
 #include "extras/ExtrasScene.h"
 
 #include "app/AppShell.h"
-#include "helpers/ScreenRegistry.h"
-#include "helpers/ScreenScene.h"
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
 #include "engine/platform/UrlOpener.h"
@@ -12,6 +10,8 @@
 #include "engine/ui/Widget.h"
 #include "helpers/ContentLookup.h"
 #include "helpers/NodeHelpers.h"
+#include "helpers/ScreenRegistry.h"
+#include "helpers/ScreenScene.h"
 #include "host/NativeHelper.h"
 
 #ifndef MT_YOUTUBE_URL

@@ -1,8 +1,6 @@
 #include "extras/OurAppsScene.h"
 
 #include "app/AppShell.h"
-#include "helpers/ScreenScene.h"
-#include "helpers/ScreenRegistry.h"
 #include "engine/base/Log.h"
 #include "engine/render/Label.h"
 #include "engine/scene/Director.h"
@@ -14,6 +12,8 @@
 #include "extras/PromotedAppsFiles.h"
 #include "helpers/ContentLookup.h"
 #include "helpers/NodeHelpers.h"
+#include "helpers/ScreenRegistry.h"
+#include "helpers/ScreenScene.h"
 #include "host/NativeHelper.h"
 
 #include <cmath>

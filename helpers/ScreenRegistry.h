@@ -13,7 +13,7 @@ using ScreenFactory = eng::Scene* (*)();
 
 struct ScreenTable {
     std::vector<std::pair<std::string, ScreenFactory>> named; // by the name the screen reports
-    std::vector<ScreenFactory> menu;                           // the menu's entries in strip order
+    std::vector<ScreenFactory> menu;                          // the menu's entries in strip order
     ScreenFactory home = nullptr;
     ScreenFactory extras = nullptr;
 };

@@ -1,9 +1,9 @@
 #include "instruments/BellsScene.h"
 
 #include "app/AppShell.h"
-#include "helpers/ScreenScene.h"
 #include "engine/actions/Action.h"
 #include "engine/scenefile/ActionTimeline.h"
+#include "helpers/ScreenScene.h"
 #include "instruments/ChimesScene.h"
 #include "instruments/InstrumentAnimations.h"
 

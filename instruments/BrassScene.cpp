@@ -1,11 +1,11 @@
 #include "instruments/BrassScene.h"
 
 #include "app/AppShell.h"
-#include "helpers/ScreenScene.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Transition.h"
 #include "engine/scenefile/ActionTimeline.h"
 #include "helpers/NodeHelpers.h"
+#include "helpers/ScreenScene.h"
 #include "instruments/InstrumentAnimations.h"
 #include "instruments/SaxScene.h"
 

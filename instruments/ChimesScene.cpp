@@ -1,12 +1,12 @@
 #include "instruments/ChimesScene.h"
 
 #include "app/AppShell.h"
-#include "helpers/ScreenScene.h"
 #include "engine/actions/Action.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Transition.h"
 #include "engine/scenefile/ActionTimeline.h"
 #include "helpers/NodeHelpers.h"
+#include "helpers/ScreenScene.h"
 #include "instruments/BellsScene.h"
 #include "instruments/InstrumentAnimations.h"
 

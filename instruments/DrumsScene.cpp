@@ -1,8 +1,8 @@
 #include "instruments/DrumsScene.h"
 
 #include "app/AppShell.h"
-#include "helpers/ScreenScene.h"
 #include "helpers/NodeHelpers.h"
+#include "helpers/ScreenScene.h"
 
 eng::Scene* DrumsScene::createScene() {
     return makeScreenScene<DrumsScene>(AppShell::currentFitScale());

@@ -1,9 +1,9 @@
 #include "instruments/GuitarScene.h"
 
 #include "app/AppShell.h"
-#include "helpers/ScreenScene.h"
 #include "engine/scenefile/ActionTimeline.h"
 #include "helpers/NodeHelpers.h"
+#include "helpers/ScreenScene.h"
 #include "instruments/InstrumentAnimations.h"
 #include "instruments/StringsScene.h"
 

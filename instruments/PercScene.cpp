@@ -1,8 +1,8 @@
 #include "instruments/PercScene.h"
 
 #include "app/AppShell.h"
-#include "helpers/ScreenScene.h"
 #include "helpers/NodeHelpers.h"
+#include "helpers/ScreenScene.h"
 
 namespace {
 struct PieceAnimation {

@@ -1,8 +1,8 @@
 #include "instruments/PianoScene.h"
 
 #include "app/AppShell.h"
-#include "helpers/ScreenScene.h"
 #include "helpers/NodeHelpers.h"
+#include "helpers/ScreenScene.h"
 
 namespace {
 constexpr float kWhiteY = 91, kBlackY = 265, kWhitePitch = 94, kFirstWhiteX = 10, kFirstBlackX = 75;

@@ -1,11 +1,11 @@
 #include "instruments/SaxScene.h"
 
 #include "app/AppShell.h"
-#include "helpers/ScreenScene.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/Scancode.h"
 #include "engine/scenefile/ActionTimeline.h"
 #include "helpers/NodeHelpers.h"
+#include "helpers/ScreenScene.h"
 #include "helpers/SoundFacade.h"
 #include "instruments/BrassScene.h"
 #include "instruments/InstrumentAnimations.h"

@@ -1,9 +1,9 @@
 #include "instruments/XyloScene.h"
 
 #include "app/AppShell.h"
-#include "helpers/ScreenScene.h"
 #include "engine/actions/Action.h"
 #include "helpers/NodeHelpers.h"
+#include "helpers/ScreenScene.h"
 
 namespace {
 constexpr float kStickHeadOffset = 59; // from a bar's x to the mallet's grip

@@ -1,8 +1,6 @@
 #include "navigation/PlayScene.h"
 
 #include "app/AppShell.h"
-#include "helpers/ScreenScene.h"
-#include "helpers/ScreenRegistry.h"
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -15,6 +13,8 @@
 #include "extras/PromotedAppsFiles.h"
 #include "helpers/ContentLookup.h"
 #include "helpers/NodeHelpers.h"
+#include "helpers/ScreenRegistry.h"
+#include "helpers/ScreenScene.h"
 #include "host/NativeHelper.h"
 
 eng::Scene* PlayScene::createScene() {

@@ -5,7 +5,6 @@
 #include "engine/audio/Voices.h"
 #include "engine/audio/null/NullAudioDevice.h"
 
-
 namespace eng {
 
 using audio::Mixer;

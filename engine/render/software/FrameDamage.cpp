@@ -1,7 +1,7 @@
 // What a frame changed: the quads compared with the last picture's, each sprite's box cut to what
 // it can show.
-#include "engine/render/software/Pending.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/software/Pending.h"
 
 #include <algorithm>
 #include <cmath>

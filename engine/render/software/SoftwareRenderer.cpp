@@ -1,13 +1,13 @@
 #include "engine/render/software/SoftwareRenderer.h"
 
 #include "engine/base/UsableCpus.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/software/Pending.h"
 #include "engine/render/software/Shapes.h"
 #include "engine/render/software/Spans.h"
 #include "engine/render/software/Underlay.h"
 #include "engine/render/software/VisibleBoxes.h"
 #include "engine/render/software/Workers.h"
-#include "engine/render/Texture2D.h"
 #include "engine/scene/GLView.h"
 
 #include <algorithm>
