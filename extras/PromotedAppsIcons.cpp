@@ -1,5 +1,7 @@
 #include "extras/PromotedAppsIcons.h"
 
+#include "engine/io/FileUtils.h"
+
 #include <cstdint>
 
 namespace promotion {
@@ -22,31 +24,35 @@ bool pngSize(std::string_view b, uint32_t& w, uint32_t& h) {
     return true;
 }
 
-// Width and height from a JPEG's first start-of-frame marker, walking the segments before it.
+// Width and height from a JPEG's first start-of-frame marker, the one libjpeg decodes, walking
+// the markers before it as the standard lays them out: any number of 0xFF fill bytes before a
+// marker; SOI, EOI, RST0-7 and TEM stand alone; every other marker starts a segment whose length
+// counts itself. Anything else, or a segment running past the end, is no JPEG we take.
 bool jpegSize(std::string_view b, uint32_t& w, uint32_t& h) {
     if (b.size() < 4 || uint8_t(b[0]) != 0xFF || uint8_t(b[1]) != 0xD8) return false;
     size_t at = 2;
-    while (at + 4 <= b.size()) {
-        if (uint8_t(b[at]) != 0xFF) return false;
-        const uint8_t marker = uint8_t(b[at + 1]);
-        if (marker == 0xFF) { // fill byte
+    for (;;) {
+        if (at >= b.size() || uint8_t(b[at]) != 0xFF) return false;
+        while (at < b.size() && uint8_t(b[at]) == 0xFF) // the marker's own 0xFF and any fill bytes
             ++at;
-            continue;
-        }
-        const uint32_t length = bigEndian(b, at + 2, 2);
-        if (length < 2) return false;
+        if (at >= b.size()) return false;
+        const uint8_t marker = uint8_t(b[at++]);
+        if (marker == 0x00) return false; // a stuffed zero belongs inside entropy-coded data
+        if (marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+        if (marker == 0xD9 || marker == 0xDA) return false; // the end, or image data, before any frame
+        if (at + 2 > b.size()) return false;
+        const uint32_t length = bigEndian(b, at, 2);
+        if (length < 2 || at + length > b.size()) return false;
         const bool startOfFrame =
             marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (startOfFrame) {
-            if (length < 7 || at + 9 > b.size()) return false;
-            h = bigEndian(b, at + 5, 2);
-            w = bigEndian(b, at + 7, 2);
+            if (length < 8) return false;
+            h = bigEndian(b, at + 3, 2);
+            w = bigEndian(b, at + 5, 2);
             return true;
         }
-        if (marker == 0xD9 || marker == 0xDA) return false; // image data before any frame header
-        at += 2 + length;
+        at += length;
     }
-    return false;
 }
 
 } // namespace
@@ -61,6 +67,17 @@ std::string iconRefusal(std::string_view body) {
         return "icon of " + std::to_string(w) + "x" + std::to_string(h) + " pixels (1 to " +
                std::to_string(kMaxIconSide) + " a side)";
     return "";
+}
+
+} // namespace promotion
+
+namespace promotion {
+
+std::string cachedIconRefusal(const std::string& path) {
+    std::string bytes;
+    if (!eng::FileUtils::readRegularFile(path, kMaxIconBytes, bytes, false))
+        return "not a regular file of at most " + std::to_string(kMaxIconBytes) + " bytes";
+    return iconRefusal(bytes);
 }
 
 } // namespace promotion

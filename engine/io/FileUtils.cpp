@@ -256,19 +256,40 @@ bool FileUtils::removeFile(const std::string& path) {
     return ::unlink(path.c_str()) == 0;
 }
 
+bool FileUtils::readRegularFile(const std::string& path, size_t maxBytes, std::string& out,
+                                bool followSymlinks) {
+    out.clear();
+    // Non-blocking: opening a FIFO for reading would wait for a writer.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followSymlinks ? 0 : O_NOFOLLOW);
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && uint64_t(st.st_size) <= maxBytes;
+    char buf[65536];
+    while (ok) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0) {
+            ok = errno == EINTR;
+            continue;
+        }
+        // The file may have grown since fstat.
+        ok = out.size() + size_t(n) <= maxBytes;
+        if (ok) out.append(buf, size_t(n));
+    }
+    ::close(fd);
+    if (!ok) out.clear();
+    return ok;
+}
+
 bool FileUtils::readFile(const std::string& name, std::string& out) const {
     std::string full = fullPathForFilename(name);
     if (full.empty()) return false;
-    FILE* f = std::fopen(full.c_str(), "rb");
-    if (!f) return false;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (!ok) out.clear();
-    return ok;
+    if (!readRegularFile(full, kMaxReadBytes, out)) {
+        log("cannot read %s (not a regular file of at most %zu MB)", full.c_str(), kMaxReadBytes >> 20);
+        return false;
+    }
+    return true;
 }
 
 std::string FileUtils::getStringFromFile(const std::string& name) const {
