@@ -8,6 +8,9 @@ namespace promotion {
 
 namespace {
 
+// Where a cached icon's size must be found: the files are PNGs we wrote, IHDR first.
+constexpr size_t kMaxCachedHeaderBytes = 64 * 1024;
+
 uint32_t bigEndian(std::string_view b, size_t at, int bytes) {
     uint32_t v = 0;
     for (int i = 0; i < bytes; ++i)
@@ -55,12 +58,7 @@ bool jpegSize(std::string_view b, uint32_t& w, uint32_t& h) {
     }
 }
 
-} // namespace
-
-std::string iconRefusal(std::string_view body) {
-    if (body.size() > kMaxIconBytes)
-        return "icon of " + std::to_string(body.size()) + " bytes (at most " + std::to_string(kMaxIconBytes) +
-               ")";
+std::string headerRefusal(std::string_view body) {
     uint32_t w = 0, h = 0;
     if (!pngSize(body, w, h) && !jpegSize(body, w, h)) return "icon is neither a PNG nor a JPEG image";
     if (w == 0 || h == 0 || w > uint32_t(kMaxIconSide) || h > uint32_t(kMaxIconSide))
@@ -69,15 +67,21 @@ std::string iconRefusal(std::string_view body) {
     return "";
 }
 
-} // namespace promotion
+} // namespace
 
-namespace promotion {
+std::string iconRefusal(std::string_view body) {
+    if (body.size() > kMaxIconBytes)
+        return "icon of " + std::to_string(body.size()) + " bytes (at most " + std::to_string(kMaxIconBytes) +
+               ")";
+    return headerRefusal(body);
+}
 
 std::string cachedIconRefusal(const std::string& path) {
-    std::string bytes;
-    if (!eng::FileUtils::readRegularFile(path, kMaxIconBytes, bytes, false))
-        return "not a regular file of at most " + std::to_string(kMaxIconBytes) + " bytes";
-    return iconRefusal(bytes);
+    // Only the header is read: our own PNG of an accepted icon may be larger than its download.
+    std::string start;
+    if (!eng::FileUtils::readRegularFileStart(path, kMaxCachedHeaderBytes, start, false))
+        return "not a regular file";
+    return headerRefusal(start);
 }
 
 } // namespace promotion

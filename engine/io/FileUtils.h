@@ -60,6 +60,9 @@ public:
     // False, with `out` empty, otherwise.
     static bool readRegularFile(const std::string& path, size_t maxBytes, std::string& out,
                                 bool followSymlinks = true);
+    // The same for the first maxBytes of a regular file of any size (a header).
+    static bool readRegularFileStart(const std::string& path, size_t maxBytes, std::string& out,
+                                     bool followSymlinks = true);
 
     // Whole contents of a file found as fullPathForFilename finds it (a regular file of at most
     // kMaxReadBytes); empty when missing.

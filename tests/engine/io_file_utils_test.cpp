@@ -239,4 +239,9 @@ TEST_F(FileUtilsTest, WholeFileReadsTakeOnlyRegularFilesWithinTheBound) {
     EXPECT_FALSE(FileUtils::readRegularFile(fine, 4, out)) << "over the caller's bound";
     EXPECT_TRUE(FileUtils::readRegularFile(fine, 5, out));
     EXPECT_EQ(out, "hello");
+    EXPECT_TRUE(FileUtils::readRegularFileStart(fine, 4, out));
+    EXPECT_EQ(out, "hell");
+    EXPECT_TRUE(FileUtils::readRegularFileStart(big, 3, out)) << "the start of a file of any size";
+    EXPECT_EQ(out, std::string(3, '\0'));
+    EXPECT_FALSE(FileUtils::readRegularFileStart(fifo, 3, out));
 }

@@ -692,6 +692,23 @@ TEST_F(IconButtonTest, ACachedIconOverTheLimitIsNeitherShownNorRevalidated) {
         button->removeFromParent();
     }
     EXPECT_EQ(conditionalRequests("big.png"), 0);
+
+    // Our own PNG of an accepted icon may be larger than the download was: only its header counts.
+    std::vector<uint8_t> noise(size_t(promotion::kMaxIconSide) * promotion::kMaxIconSide * 4);
+    uint32_t x = 12345;
+    for (uint8_t& b : noise)
+        b = uint8_t((x = x * 1664525u + 1013904223u) >> 24);
+    Image noisy;
+    ASSERT_TRUE(noisy.initWithRawData(promotion::kMaxIconSide, promotion::kMaxIconSide, noise.data()));
+    ASSERT_TRUE(noisy.saveToFile(path));
+    ASSERT_GT(std::filesystem::file_size(path), promotion::kMaxIconBytes);
+    auto* button = ui::Button::create();
+    button->setVisible(false);
+    runningScene()->addChild(button);
+    AppShell::downloadAndLoadButton("http://127.0.0.1:1/big.png", path, button, nullptr);
+    waitForDownloads();
+    EXPECT_TRUE(button->isVisible());
+    button->removeFromParent();
 }
 
 // Validators belong to the address they came from: an icon that moved to a new address, or
