@@ -202,9 +202,10 @@ void AppShell::downloadAndLoadButton(std::string url, std::string path, eng::ui:
                     eng::Image image;
                     // The decoder is given the icon's limit too: it refuses what the frame it
                     // really decodes says, whatever the header check above read.
-                    if (image.initWithImageData(body.data(), body.size(), eng::Checksums::Verify,
-                                                promotion::kMaxIconSide) &&
-                        image.saveToFile(path))
+                    if (!image.initWithImageData(body.data(), body.size(), eng::Checksums::Verify,
+                                                 promotion::kMaxIconSide))
+                        eng::log("icon %s: %s", path.c_str(), image.getError().c_str());
+                    else if (image.saveToFile(path))
                         validators.saveFor(path, url);
                 },
                 [path, held, heldAction] { showIcon(path, held.get(), heldAction.get()); });
