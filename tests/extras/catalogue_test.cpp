@@ -7,6 +7,7 @@
 #include "engine/base/BackgroundWork.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/image/Image.h"
+#include "engine/net/HttpValidators.h"
 #include "engine/ui/Button.h"
 #include "extras/OurAppsScene.h"
 #include "extras/PromotedAppsFiles.h"
@@ -96,6 +97,15 @@ protected:
                 res.set_content("not here", "text/plain");
                 return;
             }
+            if (dated_.count(it->first)) {
+                // Answers by date alone, as many servers do: anything asked "since" is unchanged.
+                res.set_header("Last-Modified", "Thu, 01 Jan 2026 00:00:00 GMT");
+                if (req.has_header("If-Modified-Since")) {
+                    ++conditional_[it->first];
+                    res.status = 304;
+                    return;
+                }
+            }
             res.status = it->second.first;
             res.set_content(it->second.second, "application/octet-stream");
         });
@@ -126,6 +136,16 @@ protected:
     void serve(const std::string& path, const std::string& body, int status = 200) {
         std::lock_guard<std::mutex> lock(mutex_);
         served_[path] = {status, body};
+    }
+    // Served with a Last-Modified date, and 304 to every request that asks "modified since".
+    void serveDated(const std::string& path, const std::string& body) {
+        serve(path, body);
+        std::lock_guard<std::mutex> lock(mutex_);
+        dated_.insert(path);
+    }
+    int conditionalRequests(const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return conditional_[path];
     }
 
     // Downloads the catalogue the way start-up does and lets its completion run.
@@ -175,6 +195,8 @@ private:
     int port_ = 0;
     std::mutex mutex_;
     std::map<std::string, std::pair<int, std::string>> served_;
+    std::set<std::string> dated_;
+    std::map<std::string, int> conditional_;
     std::string savedBase_;
     std::set<AppItem*> seen_;
     std::vector<AppItem*> records_;
@@ -567,6 +589,9 @@ TEST_F(IconButtonTest, IconsOverTheSizeLimitsAreRefusedBeforeDecodingAndKeepTheO
         {"one pixel too tall", pngOfSize(writableDir(), 1, side + 1), false},
         {"2048 a side", pngOfSize(writableDir(), 2048, 2048), false},
         {"a JPEG header of 5000 x 5000", jpegHeaderOfSize(5000, 5000), false},
+        // Taking the RST0 pair for a length found a 16 x 16 frame inside a comment.
+        {"a JPEG hiding its 1100 x 8 frame behind RST markers",
+         readWhole(MT_SOURCE_DIR "/tests/fixtures/images/jpeg-rst-hidden-frame.jpg"), false},
         {"a body over the byte cap", icon_ + std::string(promotion::kMaxIconBytes, '\0'), false},
         {"neither PNG nor JPEG", "GIF89a" + std::string(64, '\0'), false},
     };
@@ -605,4 +630,110 @@ TEST_F(IconButtonTest, DroppedBackgroundWorkLetsGoOfTheButton) {
     BackgroundWork::destroyInstance(); // the follow-up never runs
     frames(1);
     EXPECT_EQ(button->getReferenceCount(), buttonRefs);
+}
+
+namespace {
+
+std::string withSof(const std::string& before, int w, int h) {
+    std::string b = "\xFF\xD8" + before + std::string("\xFF\xC0\x00\x11\x08", 5);
+    for (int v : {h, w}) {
+        b += char(v >> 8);
+        b += char(v & 0xFF);
+    }
+    return b + std::string(12, '\x01');
+}
+
+} // namespace
+
+// JPEG markers as the standard has them: fill bytes, and markers without a length.
+TEST(IconRefusalTest, JpegMarkersAreWalkedAsTheStandardLaysThemOut) {
+    const std::string app0 = std::string("\xFF\xE0\x00\x04\x00\x00", 6);
+    const struct {
+        const char* name;
+        std::string body;
+        bool accepted;
+    } cases[] = {
+        {"a plain header", withSof(app0, 64, 64), true},
+        {"fill bytes before markers", withSof("\xFF\xFF" + app0 + "\xFF\xFF", 64, 64), true},
+        {"RST0, RST7 and TEM, which have no length", withSof("\xFF\xD0\xFF\xD7\xFF\x01" + app0, 64, 64),
+         true},
+        {"the same before a frame too large", withSof("\xFF\xD0\xFF\xD0" + app0, 1100, 8), false},
+        {"a segment running past the end", "\xFF\xD8" + std::string("\xFF\xE0\x40\x00\x00\x00", 6), false},
+        {"bytes that are no marker", withSof(std::string("\x12\x34", 2) + app0, 64, 64), false},
+        {"image data before any frame", withSof(std::string("\xFF\xDA\x00\x02", 4), 64, 64), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(promotion::iconRefusal(c.body).empty(), c.accepted) << promotion::iconRefusal(c.body);
+    }
+}
+
+// A file cached over the limit (an older version saved one) is not shown, and is fetched whole
+// again rather than confirmed by a 304.
+TEST_F(IconButtonTest, ACachedIconOverTheLimitIsNeitherShownNorRevalidated) {
+    const std::string path = writableDir() + "big.png";
+    serveDated("big.png", icon_);
+    for (bool online : {false, true}) {
+        SCOPED_TRACE(online ? "online" : "offline");
+        writeWhole(path, pngOfSize(writableDir(), 2048, 2048));
+        const network::HttpValidators dated{"", "Thu, 01 Jan 2026 00:00:00 GMT"};
+        ASSERT_TRUE(dated.saveFor(path, base() + "big.png"));
+        auto* button = ui::Button::create();
+        button->setVisible(false);
+        runningScene()->addChild(button);
+        AppShell::downloadAndLoadButton(online ? base() + "big.png" : "http://127.0.0.1:1/big.png", path,
+                                        button, nullptr);
+        waitForDownloads();
+        frames(1);
+        EXPECT_EQ(button->isVisible(), online);
+        Image cached;
+        ASSERT_TRUE(cached.initWithImageFile(path));
+        EXPECT_EQ(cached.getWidth(), online ? 64 : 2048);
+        button->removeFromParent();
+    }
+    EXPECT_EQ(conditionalRequests("big.png"), 0);
+
+    // Our own PNG of an accepted icon may be larger than the download was: only its header counts.
+    std::vector<uint8_t> noise(size_t(promotion::kMaxIconSide) * promotion::kMaxIconSide * 4);
+    uint32_t x = 12345;
+    for (uint8_t& b : noise)
+        b = uint8_t((x = x * 1664525u + 1013904223u) >> 24);
+    Image noisy;
+    ASSERT_TRUE(noisy.initWithRawData(promotion::kMaxIconSide, promotion::kMaxIconSide, noise.data()));
+    ASSERT_TRUE(noisy.saveToFile(path));
+    ASSERT_GT(std::filesystem::file_size(path), promotion::kMaxIconBytes);
+    auto* button = ui::Button::create();
+    button->setVisible(false);
+    runningScene()->addChild(button);
+    AppShell::downloadAndLoadButton("http://127.0.0.1:1/big.png", path, button, nullptr);
+    waitForDownloads();
+    EXPECT_TRUE(button->isVisible());
+    button->removeFromParent();
+}
+
+// Validators belong to the address they came from: an icon that moved to a new address, or
+// another app's icon in the same file, is not asked "modified since" the old one's date.
+TEST_F(IconButtonTest, ValidatorsAreSentOnlyToTheAddressTheyCameFrom) {
+    const std::string path = writableDir() + "moved.png";
+    serveDated("old.png", icon_);
+    serveDated("new.png", other_);
+    Image newIcon;
+    ASSERT_TRUE(newIcon.initWithImageData(other_.data(), other_.size()));
+    auto fetch = [&](const char* where) {
+        auto* button = ui::Button::create();
+        runningScene()->addChild(button);
+        AppShell::downloadAndLoadButton(base() + where, path, button, nullptr);
+        waitForDownloads();
+        frames(1);
+        button->removeFromParent();
+        Image cached;
+        EXPECT_TRUE(cached.initWithImageFile(path));
+        return cached.getData() == newIcon.getData();
+    };
+    EXPECT_FALSE(fetch("old.png"));
+    EXPECT_TRUE(fetch("new.png")) << "the new address's icon replaces the old one";
+    EXPECT_EQ(conditionalRequests("new.png"), 0);
+    EXPECT_TRUE(fetch("new.png"));
+    EXPECT_EQ(conditionalRequests("new.png"), 1) << "its own validators are sent to it";
+    EXPECT_EQ(conditionalRequests("old.png"), 0);
 }

@@ -10,6 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using eng::Image;
@@ -185,6 +188,12 @@ TEST_F(ImageTest, HostileFilesAreRefusedAndOurOwnDecode) {
         {"jpeg-truncated.jpg", "JPEG"},
         {"jpeg-huffman-overflow.jpg", "Huffman"},
         {"not-an-image.gif", "neither a PNG nor a JPEG"},
+        // libpng zeroed 2 GB for the first, took the second and third (inflating all of their
+        // data after the rows) and decodes the last, its text chunk dropped unread.
+        {"png-text-0x7fffffff.png", "more than the file holds"},
+        {"png-idat-bomb.png", "bytes of image data for a picture of 1040 bytes"},
+        {"png-idat-tail-bomb.png", "inflates beyond"},
+        {"png-with-text.png", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -201,6 +210,31 @@ TEST_F(ImageTest, HostileFilesAreRefusedAndOurOwnDecode) {
         EXPECT_FALSE(decoded);
         EXPECT_NE(img.getError().find(c.errorContains), std::string::npos) << img.getError();
         EXPECT_EQ(img.getData(), kPixels) << "a refused file keeps the previous picture";
+    }
+}
+
+// What a chunk claims costs nothing before the bytes are there: decoded in a child, whose peak
+// resident memory is its own.
+TEST_F(ImageTest, AChunkClaimingGigabytesTakesNoMemory) {
+    const auto bytes =
+        readFile(std::string(MT_SOURCE_DIR) + "/tests/fixtures/images/png-text-0x7fffffff.png");
+    ASSERT_EQ(bytes.size(), 73u);
+    for (const eng::Checksums checks : {eng::Checksums::Verify, eng::Checksums::SkipForShippedContent}) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            rusage before{}, after{};
+            getrusage(RUSAGE_SELF, &before);
+            Image img;
+            const bool decoded = img.initWithImageData(bytes.data(), bytes.size(), checks);
+            getrusage(RUSAGE_SELF, &after);
+            const long grownMb = (after.ru_maxrss - before.ru_maxrss) / 1024;
+            _exit(decoded ? 2 : grownMb > 64 ? 3 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "2: decoded, 3: took more than 64 MB";
     }
 }
 

@@ -2,12 +2,17 @@
 
 #include "engine/io/Plist.h"
 #include "support/ScopedState.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using eng::FileUtils;
 using iotest::ScopedEnv;
@@ -208,3 +213,35 @@ TEST_F(FileUtilsTest, ReadsPropertyListsThroughTheSearchPaths) {
 }
 
 } // namespace
+
+// Whole-file reads take regular files of a bounded size: a FIFO neither hangs nor is read, a
+// device is refused, and a file over the bound is not read into memory.
+TEST_F(FileUtilsTest, WholeFileReadsTakeOnlyRegularFilesWithinTheBound) {
+    testsupport::TempDir dir("mt-read");
+    const std::string fifo = dir.file("fifo.plist");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", dir.file("zero.plist"));
+    const std::string big = dir.file("big.plist");
+    std::filesystem::resize_file(dir.write("big.plist", ""), FileUtils::kMaxReadBytes + 1);
+    const std::string fine = dir.write("fine.txt", "hello");
+    auto pending = std::async(std::launch::async, [&] {
+        return std::vector<std::string>{files.getStringFromFile(fifo),
+                                        files.getStringFromFile(dir.file("zero.plist")),
+                                        files.getStringFromFile(big), files.getStringFromFile(fine)};
+    });
+    if (pending.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        ADD_FAILURE() << "a read waited on the FIFO";
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    }
+    EXPECT_EQ(pending.get(), (std::vector<std::string>{"", "", "", "hello"}));
+    std::string out;
+    EXPECT_FALSE(FileUtils::readRegularFile(fine, 4, out)) << "over the caller's bound";
+    EXPECT_TRUE(FileUtils::readRegularFile(fine, 5, out));
+    EXPECT_EQ(out, "hello");
+    EXPECT_TRUE(FileUtils::readRegularFileStart(fine, 4, out));
+    EXPECT_EQ(out, "hell");
+    EXPECT_TRUE(FileUtils::readRegularFileStart(big, 3, out)) << "the start of a file of any size";
+    EXPECT_EQ(out, std::string(3, '\0'));
+    EXPECT_FALSE(FileUtils::readRegularFileStart(fifo, 3, out));
+}
