@@ -1,11 +1,11 @@
 # `cmake --install`: a desktop program under one prefix.
 #   bin/music-toy                      the launcher
-#   lib/music-toy/                     libmusictoy.so and music-toy-host.jar
-#   share/music-toy/                   the resource tree
+#   lib/music-toy/                     libmusictoy.so
+#   share/music-toy/                   the resource tree and music-toy-host.jar
 #   share/applications, share/metainfo, share/icons/hicolor   desktop integration
 # The launcher and the library find each other and the resources relative to the prefix, so the
 # package can be unpacked anywhere; the program writes only to its XDG data folder.
-install_jar(musictoy_host DESTINATION lib/music-toy)
+install_jar(musictoy_host DESTINATION share/music-toy)
 install(DIRECTORY ${RESOURCE_DIR}/ DESTINATION share/music-toy)
 add_subdirectory(${CMAKE_SOURCE_DIR}/content/desktop ${CMAKE_BINARY_DIR}/desktop)
 
@@ -21,7 +21,7 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "openjdk-17-jre | java17-runtime, fonts-liberation2 | fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "openjdk-17-jre | java17-runtime, libicu4j-java, fonts-liberation2 | fonts-liberation")
 set(CPACK_STRIP_FILES ON)
 if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64) # not the build machine's

@@ -18,7 +18,8 @@ PACKAGES=(
   clang libclang-rt-dev
   iproute2 xdotool
   nginx-light zlib1g-dev
-  desktop-file-utils appstream
+  desktop-file-utils appstream lintian
+  libicu4j-java
 )
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: first the optimised build,
 # then the same suite under AddressSanitizer + UndefinedBehaviorSanitizer (LeakSanitizer on).
+# JOBS sets the parallel build and test jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 export JAVA_HOME="${JAVA_HOME:-/usr/lib/jvm/java-17-openjdk-amd64}"
-jobs="$(nproc)"
+jobs="${JOBS:-$(nproc)}"
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
 

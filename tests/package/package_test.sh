@@ -18,7 +18,7 @@ echo "Depends: $depends"
 case "$depends" in *-dev*) fail "a -dev package among the dependencies" ;; esac
 names="$(tr ',|' '\n\n' <<<"$depends" | sed -E 's/^ *([^ (]+).*/\1/')"
 for want in libsdl2-2.0-0 libfreetype6 libvorbis0a libcurl4 libpng16-16 libturbojpeg0 libpugixml1v5 \
-  libstdc++6 openjdk-17-jre fonts-liberation2; do
+  libstdc++6 openjdk-17-jre libicu4j-java fonts-liberation2; do
   grep -qxF "$want" <<<"$names" || fail "$want missing from Depends"
 done
 # Every first alternative is a real Debian package (installed here: the build linked against it).
@@ -33,7 +33,7 @@ done
 root="$tmp/root"
 dpkg -x "$deb" "$root"
 usr="$root/usr"
-for f in bin/music-toy lib/music-toy/libmusictoy.so lib/music-toy/music-toy-host.jar \
+for f in bin/music-toy lib/music-toy/libmusictoy.so share/music-toy/music-toy-host.jar \
   share/music-toy/res share/music-toy/sounds_ogg share/applications/org.musictoy.MusicToy.desktop \
   share/metainfo/org.musictoy.MusicToy.metainfo.xml share/icons/hicolor/scalable/apps/org.musictoy.MusicToy.svg; do
   [ -e "$usr/$f" ] || fail "$f not in the package"
