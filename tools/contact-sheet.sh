@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders every scene file, as its screen shows it, at 1136x640, 1024x768 and 2400x1080 into the contact
 # sheets in docs/, and every instrument mid-play (fingers down, notes flying, animals reacting)
-# at 1136x640. Run after a build (tools/run.sh or cmake --build --preset default).
+# at 1136x640, and the AppStream screenshots in docs/screenshots/. Run after a build (tools/run.sh
+# or cmake --build --preset default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preview=build/default/tools/preview/scene-preview
@@ -16,3 +17,10 @@ for screen in Xylo Drums Piano Brass Perc Chimes Strings Bells Sax Harp Guitar; 
 done
 "$preview" --size 1136x640 --play --contact-sheet docs/contact-sheet-playing-1136x640.png "${playing[@]}" 2>/dev/null
 echo docs/contact-sheet-playing-1136x640.png
+# The AppStream screenshots (content/desktop's metainfo names them): the home screen, and three
+# instruments mid-play.
+"$preview" --size 1136x640 --out docs/screenshots/home.png content/scenes/PlayScene.csb 2>/dev/null
+for screen in Xylo Piano Drums; do
+  "$preview" --size 1136x640 --play --out "docs/screenshots/${screen,,}.png" "content/scenes/${screen}Scene.csb" 2>/dev/null
+done
+echo docs/screenshots/
