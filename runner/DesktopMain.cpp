@@ -2,9 +2,9 @@
 // player is in the build, and MIDI keyboards when RtMidi is.
 #include "runner/DesktopMain.h"
 
-#include "engine/backends/ProgramLoop.h"
-#include "engine/backends/sdl/SdlLoopWake.h"
-#include "engine/backends/sdl/SdlWindow.h"
+#include "engine/platform/ProgramMain.h"
+#include "engine/platform/desktop/sdl/SdlLoopWake.h"
+#include "engine/platform/desktop/sdl/SdlWindow.h"
 #include "runner/ResourceLocation.h"
 
 #if __has_include("engine/audio/sdl/SdlAudioDevice.h")
