@@ -98,7 +98,7 @@ void LoadingScene::update(float) {
     const std::string& asked = eng::LaunchOptions::current().sceneName;
     if (!asked.empty()) {
         next = makeSceneNamed(asked);
-        if (!next) eng::log("no screen named %s; opening the home screen", asked.c_str());
+        if (!next) eng::warn("no screen named %s; opening the home screen", asked.c_str());
     }
     if (!next) next = makeHomeScene();
     eng::Director::getInstance()->replaceScene(next);

@@ -22,7 +22,7 @@ bool ScriptedGate::forward(const std::vector<std::string>& args) {
         std::string given;
         for (const std::string& a : args)
             given += (given.empty() ? "" : " ") + a;
-        eng::log("gate: wants pass, fail or none, not '%s'", given.c_str());
+        eng::warn("gate: wants pass, fail or none, not '%s'", given.c_str());
         return false;
     }
     // The host bridge's calling pattern: look-up, a new Java string, the call, then the class
@@ -31,7 +31,7 @@ bool ScriptedGate::forward(const std::vector<std::string>& args) {
     if (!eng::JniHelper::getStaticMethodInfo(info, AppActivityClassName, kHostMethod,
                                              "(Ljava/lang/String;)V")) {
         // A script waiting for this answer would otherwise stall without a word.
-        eng::log("gate: the host takes no scripted answer; '%s' is dropped", args[0].c_str());
+        eng::warn("gate: the host takes no scripted answer; '%s' is dropped", args[0].c_str());
         return false;
     }
     jstring answer = eng::JniHelper::newStringUTF(info.env, args[0]);

@@ -9,7 +9,9 @@
 
 #if __has_include("engine/audio/sdl/SdlAudioDevice.h")
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/sdl/AlsaMessages.h"
 #include "engine/audio/sdl/SdlAudioDevice.h"
+#include "engine/platform/LaunchOptions.h"
 #define MT_HAVE_SOUND_CARD 1
 #endif
 
@@ -28,6 +30,7 @@ int runDesktopProgram(int argc, char** argv) {
     setup.wakeWindow = &eng::wakeSdlLoop;
 #ifdef MT_HAVE_SOUND_CARD
     setup.openAudioDevice = [] {
+        if (!eng::LaunchOptions::current().verbose) eng::audio::quietAlsaMessages();
         std::string error;
         if (!eng::AudioEngine::useDevice(std::make_unique<eng::audio::SdlAudioDevice>(),
                                          eng::AudioEngine::kDefaultPeriodFrames, &error))

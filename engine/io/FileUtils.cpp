@@ -84,7 +84,7 @@ bool replaceAtomically(const char* data, size_t size, const std::string& fullPat
     std::string tmp = fullPath + kTemporaryInfix + std::string(kTemporarySuffixLength, 'X');
     int fd = ::mkstemp(tmp.data());
     if (fd < 0) {
-        log("cannot write %s: %s", fullPath.c_str(), std::strerror(errno));
+        warn("cannot write %s: %s", fullPath.c_str(), std::strerror(errno));
         return false;
     }
     // mkstemp makes the file private; the file it replaces was an ordinary one.
@@ -94,7 +94,7 @@ bool replaceAtomically(const char* data, size_t size, const std::string& fullPat
     if (ok && ::rename(tmp.c_str(), fullPath.c_str()) == 0) return true;
     if (ok) err = errno;
     ::unlink(tmp.c_str());
-    log("cannot write %s: %s", fullPath.c_str(), std::strerror(err));
+    warn("cannot write %s: %s", fullPath.c_str(), std::strerror(err));
     return false;
 }
 
@@ -225,7 +225,7 @@ std::string FileUtils::getWritablePath() const {
         std::error_code ec;
         fs::create_directories(dir, ec);
         if (ec) {
-            log("cannot create the writable directory %s: %s", dir.c_str(), ec.message().c_str());
+            warn("cannot create the writable directory %s: %s", dir.c_str(), ec.message().c_str());
         } else {
             createdWritable_ = dir;
             // Once per process and folder: what killed writes of earlier runs left.

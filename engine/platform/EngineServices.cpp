@@ -19,7 +19,7 @@ bool loadImage(const std::string& path, StoredAlpha stored, Checksums checks, in
     if (full.empty()) return false;
     Image image;
     if (!image.initWithImageFile(full, checks)) {
-        log("image: %s: %s", path.c_str(), image.getError().c_str());
+        warn("image: %s: %s", path.c_str(), image.getError().c_str());
         return false;
     }
     width = image.getWidth();

@@ -23,14 +23,16 @@ struct LaunchOptions {
     std::string sceneName;     // open this screen directly; empty: the normal start
     int64_t frames = -1;       // headless: stop after this many frames; -1: no limit
     bool midi = false;         // headless: read MIDI inputs, frames paced to the wall clock
+    bool verbose = false;      // the debug log and the sound libraries' own messages on stderr
 
     static LaunchOptions& current();
 
-    enum class Parse { Run, Help, Error };
+    enum class Parse { Run, Help, Version, Error };
     // Reads argv[1..]; resourceDir starts as defaultResourceDir. On Error, message says why.
     static Parse parse(int argc, const char* const* argv, const std::string& defaultResourceDir,
                        LaunchOptions& out, std::string& message);
     static const char* usage();
+    static const char* version(); // "music-toy 0.1.0"
     // A resource root holds the pictures and scene files in res/ and the sounds in sounds_ogg/;
     // false with the reason otherwise.
     static bool isResourceRoot(const std::string& dir, std::string& message);

@@ -146,20 +146,20 @@ void SpriteFrameCache::removeAll() {
 bool SpriteFrameCache::readSheet(const std::string& plistPath, SheetFile& sheet) const {
     if (!g_sheetReader) return false;
     if (g_sheetReader(plistPath, sheet)) return true;
-    if (!sheet.error.empty()) log("sheet: %s: %s", plistPath.c_str(), sheet.error.c_str());
+    if (!sheet.error.empty()) warn("sheet: %s: %s", plistPath.c_str(), sheet.error.c_str());
     return false;
 }
 
 bool SpriteFrameCache::addFrames(const SheetFile& sheet, const std::string& plistPath) {
     Texture2D* texture = TextureCache::instance().getTextureForKey(sheet.texturePath);
     if (!texture) {
-        log("sheet: %s: texture %s cannot be read", plistPath.c_str(), sheet.texturePath.c_str());
+        warn("sheet: %s: texture %s cannot be read", plistPath.c_str(), sheet.texturePath.c_str());
         return false;
     }
     for (const auto& [name, r] : sheet.frames) {
         if (r.size.width <= 0 || r.size.height <= 0 || r.maxX() > float(texture->width()) ||
             r.maxY() > float(texture->height())) {
-            log("sheet: %s: frame %s lies outside its texture", plistPath.c_str(), name.c_str());
+            warn("sheet: %s: frame %s lies outside its texture", plistPath.c_str(), name.c_str());
             continue;
         }
         addSpriteFrame(SpriteFrame::create(texture, r), name);

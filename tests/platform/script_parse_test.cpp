@@ -199,6 +199,8 @@ TEST(LaunchFlags, ParsedOrRefusedWithAReason) {
     } cases[] = {
         {{}, LaunchOptions::Parse::Run, ""},
         {{"--help"}, LaunchOptions::Parse::Help, ""},
+        {{"--size", "10x10", "--version"}, LaunchOptions::Parse::Version, ""},
+        {{"--verbose"}, LaunchOptions::Parse::Run, ""},
         {{"--size", "1024x768", "--scene", "XyloScene", "--resources", "/r"}, LaunchOptions::Parse::Run, ""},
         {{"--headless", "--frames", "3"}, LaunchOptions::Parse::Run, ""},
         {{"--headless", "--script", "a", "--screenshots", "d", "--audio-out", "o.wav"},

@@ -27,7 +27,7 @@ final class NumberWords {
             words = SpelledNumber.of(number, Locale.ENGLISH);
             if (words != null) return new Words(words, Locale.ENGLISH);
         } catch (LinkageError | RuntimeException e) {
-            HostLog.line("no ICU spell-out (" + e + "); the gate asks in English");
+            HostLog.problem("no ICU spell-out (" + e + "); the gate asks in English");
         }
         return new Words(english(number), Locale.ENGLISH);
     }

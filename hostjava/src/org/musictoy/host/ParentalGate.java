@@ -141,7 +141,7 @@ final class ParentalGate {
         }
         GateChallenge challenge = GateChallenge.random(RANDOM, Locale.getDefault(Locale.Category.DISPLAY));
         if (!GateDialog.canShow(challenge)) {
-            HostLog.line("no font for the gate in " + challenge.language().toLanguageTag() +
+            HostLog.problem("no font for the gate in " + challenge.language().toLanguageTag() +
                          "; asking in English");
             challenge = challenge.inEnglish();
         }
