@@ -5,6 +5,7 @@
 #include "engine/platform/ProgramMain.h"
 #include "engine/platform/desktop/sdl/SdlLoopWake.h"
 #include "engine/platform/desktop/sdl/SdlWindow.h"
+#include "engine/platform/desktop/sdl/SdlWindowIdentity.h"
 #include "runner/ResourceLocation.h"
 
 #if __has_include("engine/audio/sdl/SdlAudioDevice.h")
@@ -28,6 +29,10 @@ int runDesktopProgram(int argc, char** argv) {
     setup.defaultResourceDir = defaultResourceDir();
     setup.openWindow = &eng::openSdlWindow;
     setup.wakeWindow = &eng::wakeSdlLoop;
+    setup.raiseWindow = &eng::raiseSdlWindow;
+    // The menu entry's name, its StartupWMClass (also the desktop file's id, which Wayland
+    // matches) and the menu's icon: a task bar shows the toy as the entry it was started from.
+    eng::setWindowIdentity({"Music Toy", MT_APP_ID, setup.defaultResourceDir + "/app-icon.png"});
 #ifdef MT_HAVE_SOUND_CARD
     setup.openAudioDevice = [] {
         if (!eng::LaunchOptions::current().verbose) eng::audio::quietAlsaMessages();

@@ -1,16 +1,20 @@
 #include "engine/platform/desktop/DesktopPlatform.h"
 
+#include "engine/base/MainThreadQueue.h"
+#include "engine/io/FileUtils.h"
 #include "engine/midi/null/NullMidiInput.h"
 #include "engine/platform/FramePacer.h"
+#include "engine/platform/desktop/SingleInstance.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace eng {
 
 namespace {
 
-constexpr double kLongestRest = 1.0;  // seconds a still window sleeps at most
-constexpr int kHiddenWaitMs = 100;    // a hidden window looks for its events this often
+constexpr double kLongestRest = 1.0; // seconds a still window sleeps at most
+constexpr int kHiddenWaitMs = 100;   // a hidden window looks for its events this often
 
 // Between frames the driver waits on the window's events, not in a sleep: touches and keys reach
 // the toy as they come (a key sounds in the next audio period, not after the next frame), still
@@ -31,8 +35,9 @@ void waitForNextFrame(Program& program, FramePacer::Clock::time_point deadline) 
 double restUntilSomethingHappens(Program& program, double seconds) {
     using Clock = FramePacer::Clock;
     const Clock::time_point start = Clock::now();
-    const Clock::time_point until = start + std::chrono::duration_cast<Clock::duration>(
-                                                std::chrono::duration<double>(std::min(seconds, kLongestRest)));
+    const Clock::time_point until =
+        start + std::chrono::duration_cast<Clock::duration>(
+                    std::chrono::duration<double>(std::min(seconds, kLongestRest)));
     for (int ms; (ms = millisecondsUntil(until)) > 0;)
         if (program.waitForInput(ms)) break;
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -55,6 +60,19 @@ std::unique_ptr<MidiInput> DesktopPlatform::openMidiInput() {
 }
 
 int runDesktop(const LaunchOptions& options, std::optional<ScriptPlayer> player, const ProgramSetup& setup) {
+    // One toy per settings folder: a second start raises the first one's window instead.
+    SingleInstance instance;
+    const std::string folder = FileUtils::getInstance().getWritablePath();
+    if (!instance.claim(folder)) {
+        if (SingleInstance::askToRaise(folder)) {
+            std::fprintf(stderr, "music-toy: already running on %s; its window was raised\n", folder.c_str());
+            return 0;
+        }
+        std::fprintf(stderr, "music-toy: another music-toy holds %s and does not answer\n", folder.c_str());
+        return 1;
+    }
+    if (setup.raiseWindow)
+        instance.listen([raise = setup.raiseWindow] { MainThreadQueue::instance().post(raise); });
     DesktopPlatform platform(setup);
     Program program(options, std::move(player), platform);
     if (const int code = program.start()) return code;

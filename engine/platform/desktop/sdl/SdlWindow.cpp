@@ -1,12 +1,13 @@
 #include "engine/platform/desktop/sdl/SdlWindow.h"
 
 #include "engine/input/FingerIds.h"
-#include "engine/screen/LetterboxBars.h"
 #include "engine/platform/desktop/sdl/SdlBarRects.h"
-#include "engine/render/sdl/SdlRendererChoice.h"
 #include "engine/platform/desktop/sdl/SdlSurfacePresenter.h"
+#include "engine/platform/desktop/sdl/SdlWindowIdentity.h"
+#include "engine/render/sdl/SdlRendererChoice.h"
 #include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/GLView.h"
+#include "engine/screen/LetterboxBars.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -49,6 +50,7 @@ public:
     bool open(const std::string& title, int width, int height, std::string& error) {
         // Touches arrive as finger events; the mouse is read as itself, never as a finger.
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        prepareSdlVideo();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             error = SDL_GetError();
             return false;
@@ -63,6 +65,7 @@ public:
             error = SDL_GetError();
             return false;
         }
+        dressSdlWindow(window_);
         SDL_SysWMinfo wm;
         SDL_VERSION(&wm.version);
         if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11 && wm.info.x11.display)
@@ -257,6 +260,7 @@ private:
     }
 
     void handle(const SDL_Event& e, const GLView& view, FrameInput& input) {
+        if (handleSdlWindowKey(window_, e)) return; // F11: the window's, not the toy's
         switch (e.type) {
         case SDL_QUIT:
             input.quit = true;
@@ -386,8 +390,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<Window> openSdlWindow(const std::string& title, int width, int height,
-                                             std::string& error) {
+std::unique_ptr<Window> openSdlWindow(const std::string& title, int width, int height, std::string& error) {
     auto window = std::make_unique<SdlWindow>();
     if (!window->open(title, width, height, error)) return nullptr;
     return window;

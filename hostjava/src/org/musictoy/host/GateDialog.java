@@ -77,6 +77,7 @@ final class GateDialog {
                 .isWindowTranslucencySupported(
                     java.awt.GraphicsDevice.WindowTranslucency.PERPIXEL_TRANSLUCENT))
             dialog.setBackground(new Color(0, 0, 0, 0));
+        HostWindows.dress(dialog);
         dialog.setDefaultCloseOperation(WindowConstants.DO_NOTHING_ON_CLOSE);
         dialog.addWindowListener(new WindowAdapter() {
             @Override

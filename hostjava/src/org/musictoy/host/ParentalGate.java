@@ -139,6 +139,7 @@ final class ParentalGate {
             answer(NOT_PASSED, tag);
             return;
         }
+        HostWindows.prepare();
         GateChallenge challenge = GateChallenge.random(RANDOM, Locale.getDefault(Locale.Category.DISPLAY));
         if (!GateDialog.canShow(challenge)) {
             HostLog.problem("no font for the gate in " + challenge.language().toLanguageTag() +

@@ -1,0 +1,116 @@
+#pragma once
+// The real program windowed on an X server of the test's own (Xvfb), driven through the X server
+// as a user would: xdotool finds its window, presses keys and reads window properties. The
+// program runs on a thread of the test until it ends or its time is up.
+#include "e2e/ProgramRun.h"
+#include "e2e/TempFolder.h"
+#include "support/Xvfb.h"
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace e2e {
+
+inline const std::string kXdotool = "/usr/bin/xdotool";
+
+class DesktopSession {
+public:
+    explicit DesktopSession(const std::string& folderName) : folder_(folderName) {}
+    ~DesktopSession() {
+        for (auto& run : runs_)
+            if (run->thread.joinable()) run->thread.join();
+    }
+
+    // False with the reason when the X server or xdotool is missing.
+    bool start(std::string& why, int width = 1600, int height = 1000) {
+        if (access(kXdotool.c_str(), X_OK) != 0) {
+            why = "xdotool is not installed";
+            return false;
+        }
+        return xvfb_.start(folder_.path(), width, height, why);
+    }
+
+    const TempFolder& folder() const { return folder_; }
+
+    // The environment of a run: this server, a home and data folder of the session's own, and
+    // SDL's dummy sound (the machine may have no sound card).
+    std::map<std::string, std::string> env() const {
+        return {{"DISPLAY", xvfb_.display()},
+                {"HOME", folder_.path()},
+                {"XDG_DATA_HOME", folder_.file("data")},
+                {"SDL_AUDIODRIVER", "dummy"}};
+    }
+
+    // Starts the program in the background; the index is for ended() and result().
+    size_t launch(const std::vector<std::string>& args, std::chrono::seconds limit = std::chrono::seconds(120)) {
+        runs_.push_back(std::make_unique<Run>());
+        Run* run = runs_.back().get();
+        run->thread = std::thread([run, args, env = env(), limit] {
+            run->result = runProgram(MT_BINARY_DIR "/music-toy", args, env, limit);
+            run->ended = true;
+        });
+        return runs_.size() - 1;
+    }
+    bool ended(size_t run) const { return runs_[run]->ended; }
+    // Waits up to `seconds` for the run to end; true if it did.
+    bool waitForEnd(size_t run, double seconds) const {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!ended(run) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return ended(run);
+    }
+    // The run's outcome, once it has ended (waits for it).
+    const ProgramResult& result(size_t run) {
+        if (runs_[run]->thread.joinable()) runs_[run]->thread.join();
+        return runs_[run]->result;
+    }
+
+    // One xdotool call, cut off after a few seconds: its window queries can hang while windows
+    // come and go.
+    ProgramResult xdo(const std::vector<std::string>& args) const {
+        return runProgram(kXdotool, args, {{"DISPLAY", xvfb_.display()}}, std::chrono::seconds(5));
+    }
+    // Visible windows of an X class ("music-toy"), as xdotool lists them.
+    std::vector<std::string> windowsOfClass(const std::string& cls) const {
+        std::vector<std::string> ids;
+        for (const std::string& line : linesOf(xdo({"search", "--onlyvisible", "--class", "^" + cls + "$"}).out))
+            if (!line.empty()) ids.push_back(line);
+        return ids;
+    }
+    // The first visible window of that class, waiting for it; "" if none came in time.
+    std::string waitForWindow(const std::string& cls, double seconds) const {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            std::vector<std::string> ids = windowsOfClass(cls);
+            if (!ids.empty()) return ids.front();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return "";
+    }
+    // Focuses the window and presses and releases each key (xdotool's names: "a", "ctrl+q").
+    void press(const std::string& window, const std::vector<std::string>& keys) const {
+        xdo({"windowfocus", "--sync", window});
+        for (const std::string& key : keys) {
+            xdo({"key", "--delay", "80", key});
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        }
+    }
+
+private:
+    struct Run {
+        ProgramResult result; // written by the run's thread before `ended`
+        std::atomic<bool> ended{false};
+        std::thread thread;
+    };
+    TempFolder folder_;
+    testsupport::Xvfb xvfb_;
+    std::vector<std::unique_ptr<Run>> runs_;
+};
+
+} // namespace e2e
