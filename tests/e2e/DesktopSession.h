@@ -8,9 +8,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <map>
 #include <memory>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -18,6 +22,9 @@
 namespace e2e {
 
 inline const std::string kXdotool = "/usr/bin/xdotool";
+inline const std::string kXprop = "/usr/bin/xprop";
+inline const std::string kXwininfo = "/usr/bin/xwininfo";
+inline const std::string kOpenbox = "/usr/bin/openbox";
 
 class DesktopSession {
 public:
@@ -25,15 +32,50 @@ public:
     ~DesktopSession() {
         for (auto& run : runs_)
             if (run->thread.joinable()) run->thread.join();
+        if (windowManagerPid_ > 0) {
+            kill(windowManagerPid_, SIGTERM);
+            waitpid(windowManagerPid_, nullptr, 0);
+        }
     }
 
     // False with the reason when the X server or xdotool is missing.
     bool start(std::string& why, int width = 1600, int height = 1000) {
-        if (access(kXdotool.c_str(), X_OK) != 0) {
-            why = "xdotool is not installed";
+        for (const std::string& tool : {kXdotool, kXprop, kXwininfo})
+            if (access(tool.c_str(), X_OK) != 0) {
+                why = tool + " is not installed";
+                return false;
+            }
+        return xvfb_.start(folder_.path(), width, height, why);
+    }
+
+    // A window manager (Openbox) on the server: what raises, minimises and makes a window full
+    // screen on a desktop. False with the reason when it is missing.
+    bool startWindowManager(std::string& why) {
+        if (access(kOpenbox.c_str(), X_OK) != 0) {
+            why = "openbox is not installed";
             return false;
         }
-        return xvfb_.start(folder_.path(), width, height, why);
+        std::string display = "DISPLAY=" + xvfb_.display(), home = "HOME=" + folder_.path();
+        char* argv[] = {const_cast<char*>(kOpenbox.c_str()), const_cast<char*>("--sm-disable"), nullptr};
+        char* envp[] = {display.data(), home.data(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        const int rc = posix_spawn(&windowManagerPid_, kOpenbox.c_str(), &actions, nullptr, argv, envp);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) {
+            windowManagerPid_ = -1;
+            why = "openbox did not start";
+            return false;
+        }
+        // It owns the screen once it has set its check window on the root.
+        for (int i = 0; i < 100; ++i) {
+            if (xpropRoot("_NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        why = "openbox did not start";
+        return false;
     }
 
     const TempFolder& folder() const { return folder_; }
@@ -48,10 +90,16 @@ public:
     }
 
     // Starts the program in the background; the index is for ended() and result().
-    size_t launch(const std::vector<std::string>& args, std::chrono::seconds limit = std::chrono::seconds(120)) {
+    // extraEnv goes on top of env().
+    size_t launch(const std::vector<std::string>& args,
+                  const std::map<std::string, std::string>& extraEnv = {},
+                  std::chrono::seconds limit = std::chrono::seconds(120)) {
         runs_.push_back(std::make_unique<Run>());
         Run* run = runs_.back().get();
-        run->thread = std::thread([run, args, env = env(), limit] {
+        std::map<std::string, std::string> env = this->env();
+        for (const auto& [name, value] : extraEnv)
+            env[name] = value;
+        run->thread = std::thread([run, args, env, limit] {
             run->result = runProgram(MT_BINARY_DIR "/music-toy", args, env, limit);
             run->ended = true;
         });
@@ -76,10 +124,50 @@ public:
     ProgramResult xdo(const std::vector<std::string>& args) const {
         return runProgram(kXdotool, args, {{"DISPLAY", xvfb_.display()}}, std::chrono::seconds(5));
     }
+    // xprop's lines for the properties of a window ("WM_CLASS", "_NET_WM_ICON", ...).
+    std::string xprop(const std::string& window, const std::vector<std::string>& properties) const {
+        std::vector<std::string> args{"-id", window};
+        args.insert(args.end(), properties.begin(), properties.end());
+        return runProgram(kXprop, args, {{"DISPLAY", xvfb_.display()}}, std::chrono::seconds(5)).out;
+    }
+    std::string xpropRoot(const std::string& property) const {
+        return runProgram(kXprop, {"-root", property}, {{"DISPLAY", xvfb_.display()}},
+                          std::chrono::seconds(5))
+            .out;
+    }
+    // xwininfo's "Width", "Height", "Map State" ... of a window.
+    std::string windowInfo(const std::string& window, const std::string& field) const {
+        for (const std::string& line :
+             linesOf(runProgram(kXwininfo, {"-id", window}, {{"DISPLAY", xvfb_.display()}},
+                                std::chrono::seconds(5))
+                         .out)) {
+            const size_t at = line.find(field + ": ");
+            if (at != std::string::npos) return line.substr(at + field.size() + 2);
+        }
+        return "";
+    }
+    // Visible windows named exactly so.
+    std::vector<std::string> windowsNamed(const std::string& name) const {
+        std::vector<std::string> ids;
+        for (const std::string& line :
+             linesOf(xdo({"search", "--onlyvisible", "--name", "^" + name + "$"}).out))
+            if (!line.empty()) ids.push_back(line);
+        return ids;
+    }
+    std::string waitForWindowNamed(const std::string& name, double seconds) const {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            std::vector<std::string> ids = windowsNamed(name);
+            if (!ids.empty()) return ids.front();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return "";
+    }
     // Visible windows of an X class ("music-toy"), as xdotool lists them.
     std::vector<std::string> windowsOfClass(const std::string& cls) const {
         std::vector<std::string> ids;
-        for (const std::string& line : linesOf(xdo({"search", "--onlyvisible", "--class", "^" + cls + "$"}).out))
+        for (const std::string& line :
+             linesOf(xdo({"search", "--onlyvisible", "--class", "^" + cls + "$"}).out))
             if (!line.empty()) ids.push_back(line);
         return ids;
     }
@@ -110,6 +198,7 @@ private:
     };
     TempFolder folder_;
     testsupport::Xvfb xvfb_;
+    pid_t windowManagerPid_ = -1;
     std::vector<std::unique_ptr<Run>> runs_;
 };
 

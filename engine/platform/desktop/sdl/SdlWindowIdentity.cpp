@@ -82,7 +82,7 @@ void raiseSdlWindow() {
     SDL_Window* shown = shownId ? SDL_GetWindowFromID(shownId) : nullptr;
     if (!shown) return;
     SDL_ShowWindow(shown);
-    if (SDL_GetWindowFlags(shown) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(shown);
+    if (SDL_GetWindowFlags(shown) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) SDL_RestoreWindow(shown);
     SDL_RaiseWindow(shown);
 }
 
