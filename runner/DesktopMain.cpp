@@ -1,5 +1,5 @@
-// The desktop program: the engine's frame loop with the SDL window, the sound card when the sound
-// player is in the build, and MIDI keyboards when RtMidi is.
+// The desktop program: the engine's program with the SDL window and sound card, and MIDI
+// keyboards when RtMidi is in the build.
 #include "runner/DesktopMain.h"
 
 #include "engine/platform/ProgramMain.h"
@@ -8,13 +8,10 @@
 #include "engine/platform/desktop/sdl/SdlWindowIdentity.h"
 #include "runner/ResourceLocation.h"
 
-#if __has_include("engine/audio/sdl/SdlAudioDevice.h")
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/sdl/AlsaMessages.h"
 #include "engine/audio/sdl/SdlAudioDevice.h"
 #include "engine/platform/LaunchOptions.h"
-#define MT_HAVE_SOUND_CARD 1
-#endif
 
 #ifdef MT_HAVE_RTMIDI
 #include "engine/midi/rtmidi/RtMidiInput.h"
@@ -33,7 +30,6 @@ int runDesktopProgram(int argc, char** argv) {
     // The menu entry's name, its StartupWMClass (also the desktop file's id, which Wayland
     // matches) and the menu's icon: a task bar shows the toy as the entry it was started from.
     eng::setWindowIdentity({"Music Toy", MT_APP_ID, setup.defaultResourceDir + "/app-icon.png"});
-#ifdef MT_HAVE_SOUND_CARD
     setup.openAudioDevice = [] {
         if (!eng::LaunchOptions::current().verbose) eng::audio::quietAlsaMessages();
         std::string error;
@@ -41,7 +37,6 @@ int runDesktopProgram(int argc, char** argv) {
                                          eng::AudioEngine::kDefaultPeriodFrames, &error))
             std::fprintf(stderr, "music-toy: no sound card (%s); playing silently\n", error.c_str());
     };
-#endif
 #ifdef MT_HAVE_RTMIDI
     setup.openMidiInput = [] { return std::make_unique<eng::midi::RtMidiInput>(); };
 #endif

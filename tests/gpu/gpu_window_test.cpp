@@ -4,20 +4,20 @@
 // and leaves the picture on the screen; a change is drawn and shown; and the bars beside a
 // letterboxed view are those of the software path, which the screenshots show.
 #include "app/Screens.h"
-#include "engine/input/FrameInput.h"
-#include "engine/screen/LetterboxBars.h"
-#include "engine/screen/Screenshot.h"
-#include "engine/platform/desktop/sdl/SdlWindow.h"
 #include "engine/image/Image.h"
-#include "engine/render/software/SoftwareRenderer.h"
+#include "engine/input/FrameInput.h"
+#include "engine/platform/desktop/sdl/SdlWindow.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/sdl/SdlGpuRenderer.h"
+#include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/Sprite.h"
+#include "engine/screen/LetterboxBars.h"
+#include "engine/screen/Screenshot.h"
 #include "gpu/GpuTestSupport.h"
 #include "support/TempDir.h"
+#include "support/ToyFixture.h"
 #include "support/Xvfb.h"
-#include "toy/ToyFixture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

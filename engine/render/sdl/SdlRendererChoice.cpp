@@ -1,26 +1,16 @@
 #include "engine/render/sdl/SdlRendererChoice.h"
 
+#include "engine/render/RendererChoice.h"
+
 #include <SDL.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace eng {
 
 namespace {
-
-enum class Choice { Auto, Software, Gpu };
-
-Choice askedFor() {
-    const char* v = std::getenv("MUSIC_TOY_RENDERER");
-    if (!v || !*v || std::strcmp(v, "auto") == 0) return Choice::Auto;
-    if (std::strcmp(v, "software") == 0) return Choice::Software;
-    if (std::strcmp(v, "gpu") == 0) return Choice::Gpu;
-    std::fprintf(stderr, "music-toy: MUSIC_TOY_RENDERER=%s is none of auto, software, gpu; using auto\n", v);
-    return Choice::Auto;
-}
 
 // The GL driver's own name, when SDL draws through GL: "llvmpipe (LLVM 15...)" for Mesa's
 // software GL; empty when it cannot be asked.
@@ -59,7 +49,7 @@ void showInSurface(SDL_Window* window, WindowDrawing& d, std::string& error) {
 } // namespace
 
 WindowDrawing chooseWindowDrawing(SDL_Window* window, std::string& error) {
-    const Choice choice = askedFor();
+    const RendererAsk choice = rendererAskedFor();
     WindowDrawing d;
     d.presenter = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     SDL_RendererInfo info{};
@@ -67,19 +57,19 @@ WindowDrawing chooseWindowDrawing(SDL_Window* window, std::string& error) {
                              (info.flags & SDL_RENDERER_ACCELERATED) &&
                              std::strcmp(info.name, "software") != 0;
     if (!accelerated) {
-        if (choice == Choice::Gpu)
+        if (choice == RendererAsk::Gpu)
             std::fprintf(stderr, "music-toy: no accelerated renderer (%s); drawing in software\n",
                          d.presenter ? info.name : SDL_GetError());
         showInSurface(window, d, error);
         return d;
     }
     const bool hardware = onGraphicsHardware(info);
-    if (choice == Choice::Gpu || (choice == Choice::Auto && hardware)) {
+    if (choice == RendererAsk::Gpu || (choice == RendererAsk::Auto && hardware)) {
         if (info.flags & SDL_RENDERER_TARGETTEXTURE) {
             d.gpu = std::make_unique<SdlGpuRenderer>(d.presenter);
             return d;
         }
-        if (choice == Choice::Gpu)
+        if (choice == RendererAsk::Gpu)
             std::fprintf(stderr, "music-toy: %s cannot draw into textures; drawing in software\n", info.name);
     }
     if (hardware) return d; // the GPU shows our frames for next to nothing

@@ -1,9 +1,7 @@
 #pragma once
-// Which renderer draws a window's frames, and which of SDL's renderers shows them.
-// MUSIC_TOY_RENDERER chooses what draws: "software" (our CPU renderer, shown through a streaming
-// texture), "gpu" (SdlGpuRenderer on SDL's accelerated renderer, whatever its driver, even a
-// software GL), or "auto" / unset: the GPU when SDL's renderer runs on real graphics hardware,
-// the software renderer otherwise. Our frames are shown through the accelerated renderer on real
+// Which renderer draws an SDL window's frames (as RendererChoice.h asks: SdlGpuRenderer on SDL's
+// accelerated renderer, or our software renderer), and which of SDL's renderers shows them.
+// Our frames are shown through the accelerated renderer on real
 // hardware; where its GL is a software rasteriser (Mesa's llvmpipe, say), or there is no
 // accelerated renderer, they are shown through the window's own surface with no SDL renderer at
 // all (SdlSurfacePresenter), which keeps the window's pixels and sends only what changed, instead
