@@ -60,7 +60,9 @@ void prepareSdlVideo() {
 void dressSdlWindow(SDL_Window* window) {
     if (!identity().title.empty()) SDL_SetWindowTitle(window, identity().title.c_str());
     setIcon(window, identity().iconPng);
-    if (UserDefault::getInstance().getBoolForKey(kFullScreenKey, false)) setFullScreen(window, true);
+    // The toy's own window only (it has an identity): a test's window ignores the toy's settings.
+    if (!identity().windowClass.empty() && UserDefault::getInstance().getBoolForKey(kFullScreenKey, false))
+        setFullScreen(window, true);
     shownId = SDL_GetWindowID(window);
 }
 
