@@ -146,40 +146,25 @@ public:
         }
         return "";
     }
-    // Visible windows named exactly so.
-    std::vector<std::string> windowsNamed(const std::string& name) const {
+    // Visible windows found by xdotool's search ("--name", "^For grown-ups$"; "--class", ...).
+    std::vector<std::string> search(const std::string& by, const std::string& pattern) const {
         std::vector<std::string> ids;
-        for (const std::string& line :
-             linesOf(xdo({"search", "--onlyvisible", "--name", "^" + name + "$"}).out))
+        for (const std::string& line : linesOf(xdo({"search", "--onlyvisible", by, pattern}).out))
             if (!line.empty()) ids.push_back(line);
         return ids;
+    }
+    // The first window find() gives, asking again for up to `seconds`; "" if none came.
+    template <class Find> static std::string waitForFirst(double seconds, Find find) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            std::vector<std::string> ids = find();
+            if (!ids.empty()) return ids.front();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return "";
     }
     std::string waitForWindowNamed(const std::string& name, double seconds) const {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < until) {
-            std::vector<std::string> ids = windowsNamed(name);
-            if (!ids.empty()) return ids.front();
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return "";
-    }
-    // Visible windows of an X class ("music-toy"), as xdotool lists them.
-    std::vector<std::string> windowsOfClass(const std::string& cls) const {
-        std::vector<std::string> ids;
-        for (const std::string& line :
-             linesOf(xdo({"search", "--onlyvisible", "--class", "^" + cls + "$"}).out))
-            if (!line.empty()) ids.push_back(line);
-        return ids;
-    }
-    // The first visible window of that class, waiting for it; "" if none came in time.
-    std::string waitForWindow(const std::string& cls, double seconds) const {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < until) {
-            std::vector<std::string> ids = windowsOfClass(cls);
-            if (!ids.empty()) return ids.front();
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return "";
+        return waitForFirst(seconds, [&] { return search("--name", "^" + name + "$"); });
     }
     // Focuses the window and presses and releases each key (xdotool's names: "a", "ctrl+q").
     void press(const std::string& window, const std::vector<std::string>& keys) const {

@@ -28,20 +28,14 @@ std::string startOrSkip(DesktopSession& session, bool windowManager) {
 // windows). By class, then title: xdotool does not match SDL's UTF-8 titles by name.
 std::vector<std::string> toyWindows(const DesktopSession& session) {
     std::vector<std::string> toys;
-    for (const std::string& id : session.windowsOfClass(kClass))
+    for (const std::string& id : session.search("--class", "^" + kClass + "$"))
         if (session.xprop(id, {"WM_NAME"}).find("= \"" + kTitle + "\"") != std::string::npos)
             toys.push_back(id);
     return toys;
 }
 
 std::string waitForToy(const DesktopSession& session, double seconds = 60) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < until) {
-        std::vector<std::string> toys = toyWindows(session);
-        if (!toys.empty()) return toys.front();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return "";
+    return DesktopSession::waitForFirst(seconds, [&] { return toyWindows(session); });
 }
 
 // Escape until the run ends (a key that lands while a slide runs is held back): the back key
