@@ -61,9 +61,11 @@ grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
 grep -q 'Frank Wen' "$copyright" && grep -q 'The above copyright notice and this permission notice' "$copyright" ||
   fail "the Fluid soundfont's MIT notice is not in the copyright file"
 man -l --warnings=w "$usr/share/man/man1/music-toy.1.gz" 2>&1 >/dev/null | grep . && fail "the man page has faults"
+# Read once: grep -q in a pipe would end it early, which pipefail takes for a failure.
+manual="$(zcat "$usr/share/man/man1/music-toy.1.gz" | sed 's/\\-/-/g')"
 for flag in --size --scene --headless --script --screenshots --audio-out --resources --frames --midi --verbose \
   --version --help -Dmt.appType -Dmt.gate -Dmt.promotionBaseUrl; do
-  zcat "$usr/share/man/man1/music-toy.1.gz" | sed 's/\\-/-/g' | grep -q -- "$flag" || fail "the man page lacks $flag"
+  grep -q -- "$flag" <<<"$manual" || fail "the man page lacks $flag"
 done
 
 # ---- the metainfo agrees with the menu entry and says what a parent should know
