@@ -15,6 +15,7 @@ bool SpriteFrame::init(Texture2D* texture, const Rect& rectInPixels) {
     texture_ = texture;
     texture_->retain();
     rect_ = rectInPixels;
+    size_ = Size(rect_.size.width / texture->scale(), rect_.size.height / texture->scale());
     return true;
 }
 
@@ -40,6 +41,7 @@ namespace {
 struct DecodedImage {
     bool ok = false;
     int width = 0, height = 0;
+    float scale = 1;
     std::vector<uint8_t> rgba;
 };
 
@@ -48,6 +50,7 @@ Texture2D* addDecoded(TextureCache& cache, const std::string& path, DecodedImage
     Texture2D* t = Texture2D::createWithPixels(image.width, image.height, std::move(image.rgba));
     if (!t) return nullptr;
     t->setPath(path);
+    t->setScale(image.scale);
     cache.addTexture(path, t);
     return t;
 }
@@ -57,7 +60,7 @@ Texture2D* TextureCache::addImage(const std::string& path, StoredAlpha stored, C
     if (Texture2D* t = getTextureForKey(path)) return t;
     if (!g_imageLoader) return nullptr;
     DecodedImage image;
-    image.ok = g_imageLoader(path, stored, checks, image.width, image.height, image.rgba);
+    image.ok = g_imageLoader(path, stored, checks, image.width, image.height, image.scale, image.rgba);
     return addDecoded(*this, path, image);
 }
 
@@ -66,7 +69,8 @@ LoadJob TextureCache::addImageJob(const std::string& path, StoredAlpha stored, C
     auto image = std::make_shared<DecodedImage>();
     ImageLoader loader = g_imageLoader;
     return {[image, path, stored, checks, loader] {
-                image->ok = loader(path, stored, checks, image->width, image->height, image->rgba);
+                image->ok =
+                    loader(path, stored, checks, image->width, image->height, image->scale, image->rgba);
             },
             [this, image, path] {
                 if (!getTextureForKey(path)) addDecoded(*this, path, *image);
@@ -156,13 +160,23 @@ bool SpriteFrameCache::addFrames(const SheetFile& sheet, const std::string& plis
         log("sheet: %s: texture %s cannot be read", plistPath.c_str(), sheet.texturePath.c_str());
         return false;
     }
-    for (const auto& [name, r] : sheet.frames) {
+    texture->setScale(sheet.scale);
+    for (const SheetFile::Frame& f : sheet.frames) {
+        const Rect& r = f.rect;
         if (r.size.width <= 0 || r.size.height <= 0 || r.maxX() > float(texture->width()) ||
             r.maxY() > float(texture->height())) {
-            log("sheet: %s: frame %s lies outside its texture", plistPath.c_str(), name.c_str());
+            log("sheet: %s: frame %s lies outside its texture", plistPath.c_str(), f.name.c_str());
             continue;
         }
-        addSpriteFrame(SpriteFrame::create(texture, r), name);
+        SpriteFrame* frame = SpriteFrame::create(texture, r);
+        if (!f.hit.empty()) {
+            std::vector<Rect> hit;
+            const float height = frame->getOriginalSize().height;
+            for (const Rect& h : f.hit)
+                hit.emplace_back(h.origin.x, height - h.maxY(), h.size.width, h.size.height);
+            frame->setHitRects(std::move(hit));
+        }
+        addSpriteFrame(frame, f.name);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// A rectangle of a texture, in pixels from the texture's top-left corner.
+// A rectangle of a texture, in pixels from the texture's top-left corner, shown at its size in
+// design units (pixels divided by the texture's scale).
 #include "engine/base/LoadJob.h"
 #include "engine/base/Ref.h"
 #include "engine/image/Checksums.h"
@@ -21,11 +22,18 @@ public:
     ~SpriteFrame() override;
     Texture2D* getTexture() const { return texture_; }
     const Rect& getRect() const { return rect_; }
-    Size getOriginalSize() const { return rect_.size; }
+    // Design units.
+    Size getOriginalSize() const { return size_; }
+    // Where a key's picture is drawn, in design units from the frame's bottom-left corner (as a
+    // sprite's content); empty when the whole frame counts.
+    const std::vector<Rect>& getHitRects() const { return hitRects_; }
+    void setHitRects(std::vector<Rect> rects) { hitRects_ = std::move(rects); }
 
 private:
     Texture2D* texture_ = nullptr;
     Rect rect_;
+    Size size_;
+    std::vector<Rect> hitRects_;
 };
 
 // How a file stores its colours: straight, as PNG and JPEG define them, or already multiplied by
@@ -55,9 +63,10 @@ public:
     // (its background) go with the screen. The director calls it after a scene switch.
     void removeUnusedTextures();
 
-    // Decodes a file (found through the file search paths by the loader) into premultiplied RGBA.
+    // Decodes a file (found through the file search paths by the loader) into premultiplied RGBA;
+    // `scale` is the density of the file found (pixels per design unit).
     using ImageLoader = bool (*)(const std::string& path, StoredAlpha stored, Checksums checks, int& width,
-                                 int& height, std::vector<uint8_t>& rgba);
+                                 int& height, float& scale, std::vector<uint8_t>& rgba);
     static void setImageLoader(ImageLoader loader);
 
 private:
@@ -71,7 +80,13 @@ struct SheetFile {
     std::string texturePath;
     StoredAlpha textureAlpha = StoredAlpha::Straight;
     Checksums textureChecks = Checksums::Verify;
-    std::vector<std::pair<std::string, Rect>> frames;
+    float scale = 1; // texture pixels per design unit
+    struct Frame {
+        std::string name;
+        Rect rect;             // pixels
+        std::vector<Rect> hit; // design units from the frame's top-left corner, y down
+    };
+    std::vector<Frame> frames;
 };
 
 // Named frames of sprite sheets.

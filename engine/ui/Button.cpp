@@ -94,7 +94,7 @@ void Button::draw(Renderer& renderer, const AffineTransform& m, float opacity) {
     float v0 = r.minY() / th, v1 = r.maxY() / th;
     // Each image keeps its own size, centred on the button.
     const Size& s = getContentSize();
-    float w = r.size.width, h = r.size.height;
+    float w = frame->getOriginalSize().width, h = frame->getOriginalSize().height;
     if (fitted_ && w > 0 && h > 0) {
         const float fit = std::min(s.width / w, s.height / h);
         w *= fit;

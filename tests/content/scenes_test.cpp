@@ -663,6 +663,7 @@ TEST(ArtManifest, HoldsEveryNameTheCodeUses) {
 // ---------------------------------------------------------------- the packed output, once built
 struct PlistFrame {
     int x, y, w, h;
+    std::vector<int> hit; // x, y, w, h per rectangle, design units
 };
 
 std::map<std::string, PlistFrame> readPlist(const std::string& path, std::string& texture) {
@@ -675,9 +676,17 @@ std::map<std::string, PlistFrame> readPlist(const std::string& path, std::string
     std::map<std::string, PlistFrame> out;
     std::regex re(
         "<key>([^<]+)</key>\\s*<dict><key>x</key><integer>(\\d+)</integer><key>y</key><integer>(\\d+)</"
-        "integer><key>w</key><integer>(\\d+)</integer><key>h</key><integer>(\\d+)</integer></dict>");
-    for (auto it = std::sregex_iterator(s.begin(), s.end(), re); it != std::sregex_iterator(); ++it)
-        out[(*it)[1]] = {std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4]), std::stoi((*it)[5])};
+        "integer><key>w</key><integer>(\\d+)</integer><key>h</key><integer>(\\d+)</integer>");
+    for (auto it = std::sregex_iterator(s.begin(), s.end(), re); it != std::sregex_iterator(); ++it) {
+        PlistFrame f{std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4]), std::stoi((*it)[5]), {}};
+        // The hit list is read by hand: a long one is too deep for std::regex.
+        size_t at = size_t(it->position() + it->length()), end = s.find("</dict>", at);
+        const std::string head = "<key>hit</key><array>";
+        if (s.compare(at, head.size(), head) == 0)
+            for (size_t n = s.find("<integer>", at); n < end; n = s.find("<integer>", n + 1))
+                f.hit.push_back(std::atoi(s.c_str() + n + 9));
+        out[(*it)[1]] = f;
+    }
     return out;
 }
 
@@ -689,37 +698,47 @@ std::pair<int, int> pngSize(const std::string& path) {
     return {be(16), be(20)};
 }
 
+// Both densities: the sheets in res/ and their 2x twins in res/2x/.
 TEST(PackedSheets, EveryFrameIsInItsSheetInsideTheTextureWithoutOverlap) {
-    const std::string res = kBinary + "/resources/res/";
-    if (!std::ifstream(res + "sprites.plist")) GTEST_SKIP() << "resources not built";
-    const auto& m = manifest();
-    size_t seen = 0;
-    for (const auto& sheet : m.sheets) {
-        std::string texture;
-        auto frames = readPlist(res + sheet + ".plist", texture);
-        EXPECT_EQ(texture, sheet + ".png");
-        auto [tw, th] = pngSize(res + texture);
-        EXPECT_LE(tw, 2048);
-        EXPECT_LE(th, 2048);
-        std::vector<PlistFrame> placed;
-        for (const auto& [name, f] : frames) {
-            ASSERT_EQ(m.frameSheet.count(name), 1u) << name;
-            EXPECT_EQ(m.frameSheet.at(name), sheet) << name;
-            EXPECT_EQ(f.w, m.frames.at(name).first) << name;
-            EXPECT_EQ(f.h, m.frames.at(name).second) << name;
-            EXPECT_TRUE(f.x >= 1 && f.y >= 1 && f.x + f.w < tw && f.y + f.h < th)
-                << name << " touches the border";
-            for (const auto& o : placed)
-                EXPECT_FALSE(f.x - 1 < o.x + o.w + 1 && o.x - 1 < f.x + f.w + 1 && f.y - 1 < o.y + o.h + 1 &&
-                             o.y - 1 < f.y + f.h + 1)
-                    << name << " has no padding to a neighbour";
-            placed.push_back(f);
-            ++seen;
+    for (int d : {1, 2}) {
+        SCOPED_TRACE("at " + std::to_string(d) + "x");
+        const std::string res = kBinary + "/resources/res/" + (d == 2 ? "2x/" : "");
+        if (!std::ifstream(res + "sprites.plist")) GTEST_SKIP() << "resources not built";
+        const auto& m = manifest();
+        size_t seen = 0;
+        for (const auto& sheet : m.sheets) {
+            std::string texture;
+            auto frames = readPlist(res + sheet + ".plist", texture);
+            EXPECT_EQ(texture, sheet + ".png");
+            auto [tw, th] = pngSize(res + texture);
+            EXPECT_LE(tw, 2048 * d);
+            EXPECT_LE(th, 2048 * d);
+            std::vector<PlistFrame> placed;
+            for (const auto& [name, f] : frames) {
+                ASSERT_EQ(m.frameSheet.count(name), 1u) << name;
+                EXPECT_EQ(m.frameSheet.at(name), sheet) << name;
+                EXPECT_EQ(f.w, m.frames.at(name).first * d) << name;
+                EXPECT_EQ(f.h, m.frames.at(name).second * d) << name;
+                // A key's tap rectangles lie inside its frame (design units).
+                EXPECT_EQ(f.hit.size() % 4, 0u) << name;
+                for (size_t i = 0; i + 3 < f.hit.size(); i += 4)
+                    EXPECT_TRUE(f.hit[i + 2] > 0 && f.hit[i + 3] > 0 && f.hit[i] + f.hit[i + 2] <= f.w / d &&
+                                f.hit[i + 1] + f.hit[i + 3] <= f.h / d)
+                        << name << " has a tap rectangle outside its frame";
+                EXPECT_TRUE(f.x >= 1 && f.y >= 1 && f.x + f.w < tw && f.y + f.h < th)
+                    << name << " touches the border";
+                for (const auto& o : placed)
+                    EXPECT_FALSE(f.x - 1 < o.x + o.w + 1 && o.x - 1 < f.x + f.w + 1 &&
+                                 f.y - 1 < o.y + o.h + 1 && o.y - 1 < f.y + f.h + 1)
+                        << name << " has no padding to a neighbour";
+                placed.push_back(f);
+                ++seen;
+            }
         }
+        EXPECT_EQ(seen, m.frames.size());
+        for (const auto& [name, size] : m.images)
+            EXPECT_TRUE(std::ifstream(res + name).good()) << name;
     }
-    EXPECT_EQ(seen, m.frames.size());
-    for (const auto& [name, size] : m.images)
-        EXPECT_TRUE(std::ifstream(res + name).good()) << name;
 }
 
 } // namespace

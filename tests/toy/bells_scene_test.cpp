@@ -21,7 +21,7 @@ protected:
         EXPECT_NE(bells, nullptr);
         return bells;
     }
-    static Vec2 bellAt(BellsScene* bells, int k) { return centreOf(bells->getKeySprites()->at(size_t(k))); }
+    static Vec2 bellAt(BellsScene* bells, int k) { return tapPointOf(bells->getKeySprites()->at(size_t(k))); }
     static Node* backButton(BellsScene* bells) { return bells->getRoot()->findDescendant("back"); }
 };
 

@@ -21,7 +21,7 @@ protected:
         return brass;
     }
     static Sprite* instrument(BrassScene* brass, int k) { return brass->getKeySprites()->at(size_t(k)); }
-    static Vec2 instrumentAt(BrassScene* brass, int k) { return centreOf(instrument(brass, k)); }
+    static Vec2 instrumentAt(BrassScene* brass, int k) { return tapPointOf(instrument(brass, k)); }
 };
 
 } // namespace

@@ -21,7 +21,7 @@ protected:
         return chimes;
     }
     static Sprite* chime(ChimesScene* chimes, int k) { return chimes->getKeySprites()->at(size_t(k)); }
-    static Vec2 chimeAt(ChimesScene* chimes, int k) { return centreOf(chime(chimes, k)); }
+    static Vec2 chimeAt(ChimesScene* chimes, int k) { return tapPointOf(chime(chimes, k)); }
 };
 
 } // namespace

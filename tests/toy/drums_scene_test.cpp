@@ -22,7 +22,7 @@ protected:
         EXPECT_NE(drums, nullptr);
         return drums;
     }
-    static Vec2 drumAt(DrumsScene* drums, int k) { return centreOf(drums->getKeySprites()->at(size_t(k))); }
+    static Vec2 drumAt(DrumsScene* drums, int k) { return tapPointOf(drums->getKeySprites()->at(size_t(k))); }
     static Node* node(DrumsScene* drums, const std::string& name) {
         return drums->getRoot()->findDescendant(name);
     }

@@ -24,7 +24,7 @@ protected:
         return guitar;
     }
     static Vec2 stringAt(GuitarScene* guitar, int k) {
-        return centreOf(guitar->getKeySprites()->at(size_t(k)));
+        return tapPointOf(guitar->getKeySprites()->at(size_t(k)));
     }
 };
 

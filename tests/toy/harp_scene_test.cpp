@@ -22,7 +22,7 @@ protected:
         EXPECT_NE(harp, nullptr);
         return harp;
     }
-    static Vec2 stringAt(HarpScene* harp, int k) { return centreOf(harp->getKeySprites()->at(size_t(k))); }
+    static Vec2 stringAt(HarpScene* harp, int k) { return tapPointOf(harp->getKeySprites()->at(size_t(k))); }
 };
 
 } // namespace

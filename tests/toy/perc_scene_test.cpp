@@ -22,7 +22,7 @@ protected:
         return perc;
     }
     static Sprite* piece(PercScene* perc, int k) { return perc->getKeySprites()->at(size_t(k)); }
-    static Vec2 pieceAt(PercScene* perc, int k) { return centreOf(piece(perc, k)); }
+    static Vec2 pieceAt(PercScene* perc, int k) { return tapPointOf(piece(perc, k)); }
     static SpriteFrame* frame(const char* name) {
         return SpriteFrameCache::instance().getSpriteFrameByName(name);
     }

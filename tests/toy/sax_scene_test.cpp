@@ -37,7 +37,7 @@ protected:
         EXPECT_NE(sax, nullptr);
         return sax;
     }
-    static Vec2 keyAt(SaxScene* sax, int k) { return centreOf(sax->getKeySprites()->at(size_t(k))); }
+    static Vec2 keyAt(SaxScene* sax, int k) { return tapPointOf(sax->getKeySprites()->at(size_t(k))); }
     static std::vector<std::string> setSounds(int set) {
         std::vector<std::string> names;
         for (int j = 1; j <= 6; ++j)

@@ -24,7 +24,7 @@ protected:
         return strings;
     }
     static Sprite* instrument(StringsScene* s, int k) { return s->getKeySprites()->at(size_t(k)); }
-    static Vec2 instrumentAt(StringsScene* s, int k) { return centreOf(instrument(s, k)); }
+    static Vec2 instrumentAt(StringsScene* s, int k) { return tapPointOf(instrument(s, k)); }
     static Node* node(StringsScene* s, const char* name) { return s->getRoot()->findDescendant(name); }
 };
 

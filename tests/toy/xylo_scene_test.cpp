@@ -20,7 +20,7 @@ protected:
         EXPECT_NE(xylo, nullptr);
         return xylo;
     }
-    static Vec2 barAt(XyloScene* xylo, int k) { return centreOf(xylo->getKeySprites()->at(size_t(k))); }
+    static Vec2 barAt(XyloScene* xylo, int k) { return tapPointOf(xylo->getKeySprites()->at(size_t(k))); }
     static float barX(XyloScene* xylo, int k) { return xylo->getKeySprites()->at(size_t(k))->getPositionX(); }
     // A tap of several fingers at once, one bar each, all in one event.
     static void tapTogether(XyloScene* xylo, const std::vector<int>& bars) {

@@ -29,6 +29,7 @@ bool readEntry(const nlohmann::json& j, const std::string& where, FrameEntry& e,
     e.svg = j["svg"].get<std::string>();
     e.width = j["size"][0].get<int>();
     e.height = j["size"][1].get<int>();
+    e.key = j.contains("shows");
     if (!isSafeResourceName(e.name)) {
         error = where + ".name: \"" + e.name + "\" is not a plain file name";
         return false;

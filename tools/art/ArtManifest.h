@@ -9,8 +9,9 @@ namespace art {
 struct FrameEntry {
     std::string name; // frame or file name in the resource tree, e.g. "bell1.png"
     std::string svg;  // source, relative to content/art
-    int width = 0;
+    int width = 0;    // design units; a raster at scale s is s times as many pixels
     int height = 0;
+    bool key = false; // names the instrument it shows ("shows"): a key's picture, tapped where drawn
 };
 
 struct SheetEntry {

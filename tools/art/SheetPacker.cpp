@@ -54,20 +54,20 @@ void premultiply(RgbaImage& image) {
 
 } // namespace
 
-bool packSheet(const std::vector<std::string>& names, const std::vector<RgbaImage>& images, PackedSheet& out,
-               std::string& error) {
+bool packSheet(const std::vector<std::string>& names, const std::vector<RgbaImage>& images, int scale,
+               PackedSheet& out, std::string& error) {
+    const int maxSize = kMaxSheetSize * scale;
     std::vector<stbrp_rect> rects;
-    if (!tryPack(kMaxSheetSize, kMaxSheetSize, STBRP_HEURISTIC_Skyline_BL_sortHeight, images, rects)) {
-        error = "the frames do not fit into " + std::to_string(kMaxSheetSize) + " x " +
-                std::to_string(kMaxSheetSize);
+    if (!tryPack(maxSize, maxSize, STBRP_HEURISTIC_Skyline_BL_sortHeight, images, rects)) {
+        error = "the frames do not fit into " + std::to_string(maxSize) + " x " + std::to_string(maxSize);
         return false;
     }
     // The smallest area over both skyline heuristics and a range of widths, each with the least
     // height that holds every frame: every texel of a sheet is memory while the program runs.
-    int w = kMaxSheetSize, h = kMaxSheetSize, best = STBRP_HEURISTIC_Skyline_BL_sortHeight;
+    int w = maxSize, h = maxSize, best = STBRP_HEURISTIC_Skyline_BL_sortHeight;
     for (int heuristic : {STBRP_HEURISTIC_Skyline_BL_sortHeight, STBRP_HEURISTIC_Skyline_BF_sortHeight}) {
-        for (int width = kMaxSheetSize; width >= kSheetSizeStep; width -= kSheetSizeStep) {
-            int lo = 1, hi = kMaxSheetSize; // the least height that fits lies in [lo, hi]
+        for (int width = maxSize; width >= kSheetSizeStep; width -= kSheetSizeStep) {
+            int lo = 1, hi = maxSize; // the least height that fits lies in [lo, hi]
             if (!tryPack(width, hi, heuristic, images, rects)) break; // narrower ones fit no better
             while (lo < hi) {
                 int mid = (lo + hi) / 2;
@@ -89,9 +89,10 @@ bool packSheet(const std::vector<std::string>& names, const std::vector<RgbaImag
     out.texture.height = h;
     out.texture.pixels.assign(static_cast<size_t>(w) * h * 4, 0);
     out.frames.clear();
+    out.scale = scale;
     for (size_t i = 0; i < images.size(); ++i) {
         PackedFrame f{names[i], rects[i].x + kFramePadding, rects[i].y + kFramePadding, images[i].width,
-                      images[i].height};
+                      images[i].height, {}};
         blit(out.texture, images[i], f.x, f.y);
         out.frames.push_back(f);
     }
@@ -105,10 +106,20 @@ std::string sheetPlist(const PackedSheet& sheet, const std::string& textureFile)
     };
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
     s += "  <key>texture</key><string>" + textureFile + "</string>\n  <key>premultiplied</key><true/>\n";
+    s += "  " + integer("scale", sheet.scale) + "\n";
     s += "  <key>frames</key><dict>\n";
     for (const auto& f : sheet.frames) {
         s += "    <key>" + f.name + "</key>\n    <dict>" + integer("x", f.x) + integer("y", f.y) +
-             integer("w", f.width) + integer("h", f.height) + "</dict>\n";
+             integer("w", f.width) + integer("h", f.height);
+        if (!f.hit.empty()) {
+            // x, y, w, h of each rectangle in turn, in design units from the frame's top-left.
+            s += "<key>hit</key><array>";
+            for (const HitRect& r : f.hit)
+                for (int v : {r.x, r.y, r.width, r.height})
+                    s += "<integer>" + std::to_string(v) + "</integer>";
+            s += "</array>";
+        }
+        s += "</dict>\n";
     }
     s += "  </dict>\n</dict></plist>\n";
     return s;
