@@ -36,9 +36,10 @@ std::string directoryOf(const std::string& path) {
 }
 
 // Sheet format: { texture: "sheet.png", premultiplied: true, scale: 2,
-// frames: { name: { x, y, w, h, hit: [x, y, w, h, ...] } } }; without "premultiplied" the texture
-// has straight alpha, without "scale" one pixel per design unit, without "hit" the whole frame
-// answers a tap.
+// frames: { name: { w, h, pieces: [x, y, w, h, offset x, offset y, ...], hit: [x, y, w, h, ...] } } };
+// without "premultiplied" the texture has straight alpha, without "scale" one pixel per design
+// unit, without "pieces" the frame is stored whole at x, y, without "hit" the whole frame answers
+// a tap.
 bool readSheet(const std::string& plistPath, SheetFile& out) {
     FileUtils& files = FileUtils::getInstance();
     std::string full = files.fullPathForPicture(plistPath);
@@ -75,7 +76,21 @@ bool readSheet(const std::string& plistPath, SheetFile& out) {
             auto it = f.find(k);
             return it == f.end() ? 0.0f : it->second.asFloat();
         };
-        SheetFile::Frame frame{name, Rect(num("x"), num("y"), num("w"), num("h")), {}};
+        SheetFile::Frame frame{name, Size(num("w"), num("h")), {}, {}};
+        if (auto pieces = f.find("pieces"); pieces != f.end()) {
+            const ValueVector& v = pieces->second.asValueVector();
+            if (v.size() % 6 != 0) {
+                out.error = "frame " + name + ": pieces need x, y, w, h, offset x, offset y each";
+                return false;
+            }
+            for (size_t i = 0; i + 5 < v.size(); i += 6)
+                frame.pieces.push_back(
+                    {Rect(v[i].asFloat(), v[i + 1].asFloat(), v[i + 2].asFloat(), v[i + 3].asFloat()),
+                     Vec2(v[i + 4].asFloat(), v[i + 5].asFloat())});
+        } else {
+            frame.pieces.push_back(
+                {Rect(num("x"), num("y"), num("w"), num("h")), Vec2(0, 0)}); // stored whole
+        }
         if (auto hit = f.find("hit"); hit != f.end()) {
             const ValueVector& v = hit->second.asValueVector();
             if (v.size() % 4 != 0) {

@@ -1,6 +1,7 @@
 #include "engine/render/SpriteFrame.h"
 
 #include "engine/base/Log.h"
+#include "engine/render/Renderer.h"
 
 #include <memory>
 
@@ -10,13 +11,51 @@ SpriteFrame* SpriteFrame::create(Texture2D* texture, const Rect& rectInPixels) {
     return createAndInit<SpriteFrame>(texture, rectInPixels);
 }
 
+SpriteFrame* SpriteFrame::createWithPieces(Texture2D* texture, Size sizeInPixels,
+                                           std::vector<FramePiece> pieces) {
+    return createAndInit<SpriteFrame>(texture, sizeInPixels, std::move(pieces));
+}
+
 bool SpriteFrame::init(Texture2D* texture, const Rect& rectInPixels) {
+    return init(texture, rectInPixels.size, {{rectInPixels, Vec2(0, 0)}});
+}
+
+bool SpriteFrame::init(Texture2D* texture, Size sizeInPixels, std::vector<FramePiece> pieces) {
     if (!texture) return false;
     texture_ = texture;
     texture_->retain();
-    rect_ = rectInPixels;
-    size_ = Size(rect_.size.width / texture->scale(), rect_.size.height / texture->scale());
+    pieces_ = std::move(pieces);
+    rect_ = pieces_.empty() ? Rect() : pieces_.front().texture;
+    pixelSize_ = sizeInPixels;
+    size_ = Size(sizeInPixels.width / texture->scale(), sizeInPixels.height / texture->scale());
     return true;
+}
+
+void SpriteFrame::appendQuads(const AffineTransform& m, const Rect& dest, bool flipX, Color4B colour,
+                              std::vector<Quad>& out) const {
+    if (pixelSize_.width <= 0 || pixelSize_.height <= 0) return;
+    const float tw = float(texture_->width()), th = float(texture_->height());
+    const float sx = dest.size.width / pixelSize_.width, sy = dest.size.height / pixelSize_.height;
+    for (const FramePiece& p : pieces_) {
+        // Each edge from the frame's corner, so two pieces meeting there meet exactly.
+        float x0 = dest.minX() + p.offset.x * sx, x1 = dest.minX() + (p.offset.x + p.texture.size.width) * sx;
+        float y1 = dest.maxY() - p.offset.y * sy,
+              y0 = dest.maxY() - (p.offset.y + p.texture.size.height) * sy;
+        float u0 = p.texture.minX() / tw, u1 = p.texture.maxX() / tw;
+        float v0 = p.texture.minY() / th, v1 = p.texture.maxY() / th; // v0 = the piece's top row
+        if (flipX) {
+            std::swap(x0, x1);
+            x0 = dest.minX() + dest.maxX() - x0;
+            x1 = dest.minX() + dest.maxX() - x1;
+            std::swap(u0, u1);
+        }
+        Quad q;
+        q.bl = {m.apply({x0, y0}), {u0, v1}, colour};
+        q.br = {m.apply({x1, y0}), {u1, v1}, colour};
+        q.tl = {m.apply({x0, y1}), {u0, v0}, colour};
+        q.tr = {m.apply({x1, y1}), {u1, v0}, colour};
+        out.push_back(q);
+    }
 }
 
 SpriteFrame::~SpriteFrame() {
@@ -162,13 +201,19 @@ bool SpriteFrameCache::addFrames(const SheetFile& sheet, const std::string& plis
     }
     texture->setScale(sheet.scale);
     for (const SheetFile::Frame& f : sheet.frames) {
-        const Rect& r = f.rect;
-        if (r.size.width <= 0 || r.size.height <= 0 || r.maxX() > float(texture->width()) ||
-            r.maxY() > float(texture->height())) {
+        bool inside = f.size.width > 0 && f.size.height > 0;
+        for (const FramePiece& p : f.pieces) {
+            const Rect& r = p.texture;
+            inside = inside && r.size.width > 0 && r.size.height > 0 && r.minX() >= 0 && r.minY() >= 0 &&
+                     r.maxX() <= float(texture->width()) && r.maxY() <= float(texture->height()) &&
+                     p.offset.x >= 0 && p.offset.y >= 0 && p.offset.x + r.size.width <= f.size.width &&
+                     p.offset.y + r.size.height <= f.size.height;
+        }
+        if (!inside) {
             log("sheet: %s: frame %s lies outside its texture", plistPath.c_str(), f.name.c_str());
             continue;
         }
-        SpriteFrame* frame = SpriteFrame::create(texture, r);
+        SpriteFrame* frame = SpriteFrame::createWithPieces(texture, f.size, f.pieces);
         if (!f.hit.empty()) {
             std::vector<Rect> hit;
             const float height = frame->getOriginalSize().height;

@@ -1,6 +1,7 @@
 #pragma once
-// A rectangle of a texture, in pixels from the texture's top-left corner, shown at its size in
-// design units (pixels divided by the texture's scale).
+// A picture from a texture, shown at its size in design units (pixels divided by the texture's
+// scale). A sheet stores a frame as the pieces that hold its drawing, so its empty parts take no
+// texture; a frame of a whole texture is one piece.
 #include "engine/base/LoadJob.h"
 #include "engine/base/Ref.h"
 #include "engine/image/Checksums.h"
@@ -15,13 +16,30 @@
 
 namespace eng {
 
+struct FramePiece {
+    Rect texture; // pixels from the texture's top-left corner
+    Vec2 offset;  // pixels from the frame's top-left corner
+};
+
+struct Quad;
+
 class SpriteFrame : public Ref {
 public:
+    // The whole rectangle (pixels from the texture's top-left corner) as one piece.
     static SpriteFrame* create(Texture2D* texture, const Rect& rectInPixels);
+    static SpriteFrame* createWithPieces(Texture2D* texture, Size sizeInPixels,
+                                         std::vector<FramePiece> pieces);
     bool init(Texture2D* texture, const Rect& rectInPixels);
+    bool init(Texture2D* texture, Size sizeInPixels, std::vector<FramePiece> pieces);
     ~SpriteFrame() override;
     Texture2D* getTexture() const { return texture_; }
+    // The texture rectangle of the first piece (of the whole frame, when stored whole).
     const Rect& getRect() const { return rect_; }
+    const std::vector<FramePiece>& getPieces() const { return pieces_; }
+    // Appends the quads that draw the frame over `dest` (content units, y up) through `m`,
+    // mirrored left to right when flipX. Neighbouring pieces share their edges exactly.
+    void appendQuads(const AffineTransform& m, const Rect& dest, bool flipX, Color4B colour,
+                     std::vector<Quad>& out) const;
     // Design units.
     Size getOriginalSize() const { return size_; }
     // Where a key's picture is drawn, in design units from the frame's bottom-left corner (as a
@@ -32,7 +50,9 @@ public:
 private:
     Texture2D* texture_ = nullptr;
     Rect rect_;
+    Size pixelSize_;
     Size size_;
+    std::vector<FramePiece> pieces_;
     std::vector<Rect> hitRects_;
 };
 
@@ -83,8 +103,9 @@ struct SheetFile {
     float scale = 1; // texture pixels per design unit
     struct Frame {
         std::string name;
-        Rect rect;             // pixels
-        std::vector<Rect> hit; // design units from the frame's top-left corner, y down
+        Size size;                      // pixels
+        std::vector<FramePiece> pieces; // where the drawing is in the texture and in the frame
+        std::vector<Rect> hit;          // design units from the frame's top-left corner, y down
     };
     std::vector<Frame> frames;
 };

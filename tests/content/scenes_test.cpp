@@ -661,10 +661,27 @@ TEST(ArtManifest, HoldsEveryNameTheCodeUses) {
 }
 
 // ---------------------------------------------------------------- the packed output, once built
+struct PlistPiece {
+    int x, y, w, h; // in the texture
+    int ox, oy;     // in the frame
+};
 struct PlistFrame {
-    int x, y, w, h;
+    int w = 0, h = 0;
+    std::vector<PlistPiece> pieces;
     std::vector<int> hit; // x, y, w, h per rectangle, design units
 };
+
+// The integers of the array that follows `key` in s[from, to), read by hand: a long list is too
+// deep for std::regex.
+std::vector<int> integersAfter(const std::string& s, const std::string& key, size_t from, size_t to) {
+    std::vector<int> out;
+    size_t at = s.find("<key>" + key + "</key>", from);
+    if (at >= to) return out;
+    size_t end = std::min(to, s.find("</array>", at));
+    for (size_t n = s.find("<integer>", at); n < end; n = s.find("<integer>", n + 1))
+        out.push_back(std::atoi(s.c_str() + n + 9));
+    return out;
+}
 
 std::map<std::string, PlistFrame> readPlist(const std::string& path, std::string& texture) {
     std::ifstream in(path);
@@ -675,16 +692,15 @@ std::map<std::string, PlistFrame> readPlist(const std::string& path, std::string
     if (std::regex_search(s, m, std::regex("<key>texture</key><string>([^<]+)</string>"))) texture = m[1];
     std::map<std::string, PlistFrame> out;
     std::regex re(
-        "<key>([^<]+)</key>\\s*<dict><key>x</key><integer>(\\d+)</integer><key>y</key><integer>(\\d+)</"
-        "integer><key>w</key><integer>(\\d+)</integer><key>h</key><integer>(\\d+)</integer>");
+        "<key>([^<]+)</key>\\s*<dict><key>w</key><integer>(\\d+)</integer><key>h</key><integer>(\\d+)</"
+        "integer>");
     for (auto it = std::sregex_iterator(s.begin(), s.end(), re); it != std::sregex_iterator(); ++it) {
-        PlistFrame f{std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4]), std::stoi((*it)[5]), {}};
-        // The hit list is read by hand: a long one is too deep for std::regex.
+        PlistFrame f{std::stoi((*it)[2]), std::stoi((*it)[3]), {}, {}};
         size_t at = size_t(it->position() + it->length()), end = s.find("</dict>", at);
-        const std::string head = "<key>hit</key><array>";
-        if (s.compare(at, head.size(), head) == 0)
-            for (size_t n = s.find("<integer>", at); n < end; n = s.find("<integer>", n + 1))
-                f.hit.push_back(std::atoi(s.c_str() + n + 9));
+        std::vector<int> p = integersAfter(s, "pieces", at, end);
+        for (size_t i = 0; i + 5 < p.size(); i += 6)
+            f.pieces.push_back({p[i], p[i + 1], p[i + 2], p[i + 3], p[i + 4], p[i + 5]});
+        f.hit = integersAfter(s, "hit", at, end);
         out[(*it)[1]] = f;
     }
     return out;
@@ -713,7 +729,7 @@ TEST(PackedSheets, EveryFrameIsInItsSheetInsideTheTextureWithoutOverlap) {
             auto [tw, th] = pngSize(res + texture);
             EXPECT_LE(tw, 2048 * d);
             EXPECT_LE(th, 2048 * d);
-            std::vector<PlistFrame> placed;
+            std::vector<PlistPiece> placed;
             for (const auto& [name, f] : frames) {
                 ASSERT_EQ(m.frameSheet.count(name), 1u) << name;
                 EXPECT_EQ(m.frameSheet.at(name), sheet) << name;
@@ -725,13 +741,18 @@ TEST(PackedSheets, EveryFrameIsInItsSheetInsideTheTextureWithoutOverlap) {
                     EXPECT_TRUE(f.hit[i + 2] > 0 && f.hit[i + 3] > 0 && f.hit[i] + f.hit[i + 2] <= f.w / d &&
                                 f.hit[i + 1] + f.hit[i + 3] <= f.h / d)
                         << name << " has a tap rectangle outside its frame";
-                EXPECT_TRUE(f.x >= 1 && f.y >= 1 && f.x + f.w < tw && f.y + f.h < th)
-                    << name << " touches the border";
-                for (const auto& o : placed)
-                    EXPECT_FALSE(f.x - 1 < o.x + o.w + 1 && o.x - 1 < f.x + f.w + 1 &&
-                                 f.y - 1 < o.y + o.h + 1 && o.y - 1 < f.y + f.h + 1)
-                        << name << " has no padding to a neighbour";
-                placed.push_back(f);
+                // Its pieces: inside the frame and the texture, one pixel of ring and one of gap apart.
+                for (const PlistPiece& p : f.pieces) {
+                    EXPECT_TRUE(p.ox >= 0 && p.oy >= 0 && p.ox + p.w <= f.w && p.oy + p.h <= f.h)
+                        << name << " has a piece outside its frame";
+                    EXPECT_TRUE(p.x >= 1 && p.y >= 1 && p.x + p.w < tw && p.y + p.h < th)
+                        << name << " touches the border";
+                    for (const auto& o : placed)
+                        EXPECT_FALSE(p.x - 1 < o.x + o.w + 1 && o.x - 1 < p.x + p.w + 1 &&
+                                     p.y - 1 < o.y + o.h + 1 && o.y - 1 < p.y + p.h + 1)
+                            << name << " has no padding to a neighbour";
+                    placed.push_back(p);
+                }
                 ++seen;
             }
         }
@@ -828,9 +849,13 @@ TEST_F(PackSheetsTool, PacksFramesAndWritesImages) {
     auto [tw, th] = pngSize((dir / "out" / "s.png").string());
     EXPECT_EQ(tw % 4, 0) << "sides in steps of 4";
     EXPECT_EQ(th % 4, 0) << "sides in steps of 4";
-    for (const auto& [name, f] : frames)
-        EXPECT_TRUE(f.x >= 2 && f.y >= 2 && f.x + f.w + 2 <= tw && f.y + f.h + 2 <= th)
+    for (const auto& [name, f] : frames) {
+        ASSERT_EQ(f.pieces.size(), 1u) << name << ": a filled rectangle is one piece";
+        const PlistPiece& p = f.pieces[0];
+        EXPECT_TRUE(p.ox == 0 && p.oy == 0 && p.w == f.w && p.h == f.h) << name;
+        EXPECT_TRUE(p.x >= 2 && p.y >= 2 && p.x + p.w + 2 <= tw && p.y + p.h + 2 <= th)
             << name << " with its gap";
+    }
     // Tight: the frames with their 2-pixel gaps cover 2,792 pixels; powers of two took 64 x 128.
     EXPECT_LE(tw * th, 4096) << tw << " x " << th;
     std::ifstream jpg(dir / "out" / "c.jpg", std::ios::binary);

@@ -10,7 +10,7 @@ namespace art {
 
 namespace {
 
-bool tryPack(int w, int h, int heuristic, const std::vector<RgbaImage>& images,
+bool tryPack(int w, int h, int heuristic, const std::vector<PieceRect>& images,
              std::vector<stbrp_rect>& rects) {
     std::vector<stbrp_node> nodes(static_cast<size_t>(w));
     stbrp_context ctx;
@@ -25,20 +25,21 @@ bool tryPack(int w, int h, int heuristic, const std::vector<RgbaImage>& images,
     return stbrp_pack_rects(&ctx, rects.data(), static_cast<int>(rects.size())) == 1;
 }
 
-void blit(RgbaImage& dst, const RgbaImage& src, int ox, int oy) {
-    for (int y = 0; y < src.height; ++y)
-        std::memcpy(dst.at(ox, oy + y), src.at(0, y), static_cast<size_t>(src.width) * 4);
-    // One ring of edge pixels outside the frame.
-    for (int y = -1; y <= src.height; ++y) {
-        int sy = std::clamp(y, 0, src.height - 1);
-        for (int x : {-1, src.width}) {
-            int sx = std::clamp(x, 0, src.width - 1);
-            std::memcpy(dst.at(ox + x, oy + y), src.at(sx, sy), 4);
-        }
+// Copies piece `p` of `src` to (ox, oy), with one ring of the pixels around it in the frame.
+void blit(RgbaImage& dst, const RgbaImage& src, const PieceRect& p, int ox, int oy) {
+    for (int y = 0; y < p.height; ++y)
+        std::memcpy(dst.at(ox, oy + y), src.at(p.x, p.y + y), static_cast<size_t>(p.width) * 4);
+    auto around = [&](int x, int y) {
+        std::memcpy(dst.at(ox + x, oy + y),
+                    src.at(std::clamp(p.x + x, 0, src.width - 1), std::clamp(p.y + y, 0, src.height - 1)), 4);
+    };
+    for (int y = -1; y <= p.height; ++y) {
+        around(-1, y);
+        around(p.width, y);
     }
-    for (int x = 0; x < src.width; ++x) {
-        std::memcpy(dst.at(ox + x, oy - 1), src.at(x, 0), 4);
-        std::memcpy(dst.at(ox + x, oy + src.height), src.at(x, src.height - 1), 4);
+    for (int x = 0; x < p.width; ++x) {
+        around(x, -1);
+        around(x, p.height);
     }
 }
 
@@ -54,9 +55,16 @@ void premultiply(RgbaImage& image) {
 
 } // namespace
 
-bool packSheet(const std::vector<std::string>& names, const std::vector<RgbaImage>& images, int scale,
+bool packSheet(const std::vector<std::string>& names, const std::vector<RgbaImage>& frames, int scale,
                PackedSheet& out, std::string& error) {
     const int maxSize = kMaxSheetSize * scale;
+    std::vector<PieceRect> images; // every piece of every frame, frame by frame
+    std::vector<size_t> owner;
+    for (size_t i = 0; i < frames.size(); ++i)
+        for (const PieceRect& p : framePieces(frames[i], scale)) {
+            images.push_back(p);
+            owner.push_back(i);
+        }
     std::vector<stbrp_rect> rects;
     if (!tryPack(maxSize, maxSize, STBRP_HEURISTIC_Skyline_BL_sortHeight, images, rects)) {
         error = "the frames do not fit into " + std::to_string(maxSize) + " x " + std::to_string(maxSize);
@@ -90,11 +98,14 @@ bool packSheet(const std::vector<std::string>& names, const std::vector<RgbaImag
     out.texture.pixels.assign(static_cast<size_t>(w) * h * 4, 0);
     out.frames.clear();
     out.scale = scale;
-    for (size_t i = 0; i < images.size(); ++i) {
-        PackedFrame f{names[i], rects[i].x + kFramePadding, rects[i].y + kFramePadding, images[i].width,
-                      images[i].height, {}};
-        blit(out.texture, images[i], f.x, f.y);
-        out.frames.push_back(f);
+    for (size_t i = 0; i < frames.size(); ++i)
+        out.frames.push_back({names[i], frames[i].width, frames[i].height, {}, {}});
+    for (size_t k = 0; k < images.size(); ++k) {
+        const PieceRect& p = images[k];
+        PackedPiece piece{
+            rects[k].x + kFramePadding, rects[k].y + kFramePadding, p.width, p.height, p.x, p.y};
+        blit(out.texture, frames[owner[k]], p, piece.x, piece.y);
+        out.frames[owner[k]].pieces.push_back(piece);
     }
     premultiply(out.texture);
     return true;
@@ -109,8 +120,13 @@ std::string sheetPlist(const PackedSheet& sheet, const std::string& textureFile)
     s += "  " + integer("scale", sheet.scale) + "\n";
     s += "  <key>frames</key><dict>\n";
     for (const auto& f : sheet.frames) {
-        s += "    <key>" + f.name + "</key>\n    <dict>" + integer("x", f.x) + integer("y", f.y) +
-             integer("w", f.width) + integer("h", f.height);
+        s += "    <key>" + f.name + "</key>\n    <dict>" + integer("w", f.width) + integer("h", f.height);
+        // x, y, w, h in the texture and x, y in the frame of each piece in turn, in pixels.
+        s += "<key>pieces</key><array>";
+        for (const PackedPiece& p : f.pieces)
+            for (int v : {p.x, p.y, p.width, p.height, p.offsetX, p.offsetY})
+                s += "<integer>" + std::to_string(v) + "</integer>";
+        s += "</array>";
         if (!f.hit.empty()) {
             // x, y, w, h of each rectangle in turn, in design units from the frame's top-left.
             s += "<key>hit</key><array>";

@@ -1,5 +1,6 @@
 #pragma once
 // Packs frames into one texture (stb_rect_pack) and describes them as a property list.
+#include "FramePieces.h"
 #include "HitAreas.h"
 #include "ImageFiles.h"
 
@@ -8,10 +9,16 @@
 
 namespace art {
 
+struct PackedPiece {
+    int x = 0, y = 0, width = 0, height = 0; // pixels from the texture's top-left corner
+    int offsetX = 0, offsetY = 0;            // pixels from the frame's top-left corner
+};
+
 struct PackedFrame {
     std::string name;
-    int x = 0, y = 0, width = 0, height = 0; // pixels from the texture's top-left corner
-    std::vector<HitRect> hit;                // a key's drawn area; empty: the whole frame
+    int width = 0, height = 0;       // pixels
+    std::vector<PackedPiece> pieces; // where its drawing went
+    std::vector<HitRect> hit;        // a key's drawn area; empty: the whole frame
 };
 
 struct PackedSheet {
@@ -24,12 +31,14 @@ struct PackedSheet {
 constexpr int kMaxSheetSize = 2048;
 // Sheet sides are multiples of this (not powers of two: both renderers take any size).
 constexpr int kSheetSizeStep = 4;
-// Transparent gap around each frame; its inner pixel ring repeats the frame's edge so that
-// filtering at the border never samples a neighbour.
+// Transparent gap around each piece; its inner pixel ring holds the pixels next to the piece in its
+// frame (the edge repeated at the frame's border), so that filtering at the border samples what
+// the whole frame would, and never a neighbour in the sheet.
 constexpr int kFramePadding = 2;
 
-// Packs into the texture of least area (sides multiples of kSheetSizeStep, up to kMaxSheetSize
-// times `scale`) that holds every frame. Returns false with `error` set when they do not fit.
+// Cuts each frame into the pieces that hold its drawing and packs them into the texture of least
+// area (sides multiples of kSheetSizeStep, up to kMaxSheetSize times `scale`). Returns false with
+// `error` set when they do not fit.
 bool packSheet(const std::vector<std::string>& names, const std::vector<RgbaImage>& images, int scale,
                PackedSheet& out, std::string& error);
 
