@@ -3,8 +3,8 @@
 // and the old screen is gone), drawn at 1136 x 640 (or the screen given) by the software renderer,
 // with the pictures of the density the toy picks for that screen. Prints resident and peak
 // memory (VmRSS, VmHWM) after loading and after each screen. No JVM: the library alone.
-//   build/default/bench/bench_memory_walk [rounds [WxH]]   (default 2 rounds over all screens;
-//   2400x1080 walks with the 2x pictures)
+//   build/default/bench/bench_memory_walk [rounds [WxH [density]]]   (default 2 rounds over all
+//   screens at 1136x640; 2400x1080 walks with the 2x pictures, as does a density of 2)
 #include "app/AppShell.h"
 #include "app/LoadingScene.h"
 #include "app/Screens.h"
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     int rounds = argc > 1 ? std::atoi(argv[1]) : 2;
     int screenW = 1136, screenH = 640;
     if (argc > 2 && std::sscanf(argv[2], "%dx%d", &screenW, &screenH) != 2) {
-        std::fprintf(stderr, "usage: bench_memory_walk [rounds [WxH]]\n");
+        std::fprintf(stderr, "usage: bench_memory_walk [rounds [WxH [density]]]\n");
         return 2;
     }
     // The view the launch gets on that screen, and the density it picks there.
@@ -68,7 +68,8 @@ int main(int argc, char** argv) {
     AppShell app;
     benchrig::fitApp(app, box.width, box.height);
     const float viewScale = std::max(float(box.width) / 960, float(box.height) / 640);
-    const int density = eng::FileUtils::pictureDensityFor(viewScale * app.fitScale);
+    const int density =
+        argc > 3 ? std::atoi(argv[3]) : eng::FileUtils::pictureDensityFor(viewScale * app.fitScale);
     eng::FileUtils::getInstance().setPictureDensity(density);
     std::printf("screen %dx%d, view %dx%d, pictures at %dx\n", screenW, screenH, box.width, box.height,
                 density);

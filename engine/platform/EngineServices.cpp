@@ -36,10 +36,10 @@ std::string directoryOf(const std::string& path) {
 }
 
 // Sheet format: { texture: "sheet.png", premultiplied: true, scale: 2,
-// frames: { name: { w, h, pieces: [x, y, w, h, offset x, offset y, ...], hit: [x, y, w, h, ...] } } };
-// without "premultiplied" the texture has straight alpha, without "scale" one pixel per design
-// unit, without "pieces" the frame is stored whole at x, y, without "hit" the whole frame answers
-// a tap.
+// frames: { name: { w, h, dw, dh, pieces: [x, y, w, h, offset x, offset y, ...], hit: [x, y, w, h, ...] } }
+// }; without "premultiplied" the texture has straight alpha, without "scale" one pixel per design unit,
+// without "dw" and "dh" (its size in design units) pixels / scale, without "pieces" the frame is stored whole
+// at x, y, without "hit" the whole frame answers a tap.
 bool readSheet(const std::string& plistPath, SheetFile& out) {
     FileUtils& files = FileUtils::getInstance();
     std::string full = files.fullPathForPicture(plistPath);
@@ -76,7 +76,7 @@ bool readSheet(const std::string& plistPath, SheetFile& out) {
             auto it = f.find(k);
             return it == f.end() ? 0.0f : it->second.asFloat();
         };
-        SheetFile::Frame frame{name, Size(num("w"), num("h")), {}, {}};
+        SheetFile::Frame frame{name, Size(num("w"), num("h")), Size(num("dw"), num("dh")), {}, {}};
         if (auto pieces = f.find("pieces"); pieces != f.end()) {
             const ValueVector& v = pieces->second.asValueVector();
             if (v.size() % 6 != 0) {

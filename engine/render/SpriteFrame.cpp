@@ -12,22 +12,25 @@ SpriteFrame* SpriteFrame::create(Texture2D* texture, const Rect& rectInPixels) {
 }
 
 SpriteFrame* SpriteFrame::createWithPieces(Texture2D* texture, Size sizeInPixels,
-                                           std::vector<FramePiece> pieces) {
-    return createAndInit<SpriteFrame>(texture, sizeInPixels, std::move(pieces));
+                                           std::vector<FramePiece> pieces, Size sizeInUnits) {
+    return createAndInit<SpriteFrame>(texture, sizeInPixels, std::move(pieces), sizeInUnits);
 }
 
 bool SpriteFrame::init(Texture2D* texture, const Rect& rectInPixels) {
-    return init(texture, rectInPixels.size, {{rectInPixels, Vec2(0, 0)}});
+    return init(texture, rectInPixels.size, {{rectInPixels, Vec2(0, 0)}}, Size());
 }
 
-bool SpriteFrame::init(Texture2D* texture, Size sizeInPixels, std::vector<FramePiece> pieces) {
+bool SpriteFrame::init(Texture2D* texture, Size sizeInPixels, std::vector<FramePiece> pieces,
+                       Size sizeInUnits) {
     if (!texture) return false;
     texture_ = texture;
     texture_->retain();
     pieces_ = std::move(pieces);
     rect_ = pieces_.empty() ? Rect() : pieces_.front().texture;
     pixelSize_ = sizeInPixels;
-    size_ = Size(sizeInPixels.width / texture->scale(), sizeInPixels.height / texture->scale());
+    size_ = sizeInUnits.width > 0 && sizeInUnits.height > 0
+                ? sizeInUnits
+                : Size(sizeInPixels.width / texture->scale(), sizeInPixels.height / texture->scale());
     return true;
 }
 
@@ -213,7 +216,7 @@ bool SpriteFrameCache::addFrames(const SheetFile& sheet, const std::string& plis
             log("sheet: %s: frame %s lies outside its texture", plistPath.c_str(), f.name.c_str());
             continue;
         }
-        SpriteFrame* frame = SpriteFrame::createWithPieces(texture, f.size, f.pieces);
+        SpriteFrame* frame = SpriteFrame::createWithPieces(texture, f.size, f.pieces, f.units);
         if (!f.hit.empty()) {
             std::vector<Rect> hit;
             const float height = frame->getOriginalSize().height;

@@ -27,10 +27,11 @@ class SpriteFrame : public Ref {
 public:
     // The whole rectangle (pixels from the texture's top-left corner) as one piece.
     static SpriteFrame* create(Texture2D* texture, const Rect& rectInPixels);
+    // `sizeInUnits` empty: the pixels divided by the texture's scale.
     static SpriteFrame* createWithPieces(Texture2D* texture, Size sizeInPixels,
-                                         std::vector<FramePiece> pieces);
+                                         std::vector<FramePiece> pieces, Size sizeInUnits = Size());
     bool init(Texture2D* texture, const Rect& rectInPixels);
-    bool init(Texture2D* texture, Size sizeInPixels, std::vector<FramePiece> pieces);
+    bool init(Texture2D* texture, Size sizeInPixels, std::vector<FramePiece> pieces, Size sizeInUnits);
     ~SpriteFrame() override;
     Texture2D* getTexture() const { return texture_; }
     // The texture rectangle of the first piece (of the whole frame, when stored whole).
@@ -104,6 +105,7 @@ struct SheetFile {
     struct Frame {
         std::string name;
         Size size;                      // pixels
+        Size units;                     // design units; empty: pixels / scale
         std::vector<FramePiece> pieces; // where the drawing is in the texture and in the frame
         std::vector<Rect> hit;          // design units from the frame's top-left corner, y down
     };

@@ -52,6 +52,7 @@ json readJson(const std::string& path) {
 // ---------------------------------------------------------------- art manifest
 struct Manifest {
     std::map<std::string, std::pair<int, int>> frames; // sheet frames: name -> size
+    std::map<std::string, int> detail;                 // percent, for the frames that give one
     std::map<std::string, std::string> frameSheet;
     std::map<std::string, std::pair<int, int>> images; // standalone files
     std::vector<std::string> sheets;
@@ -66,6 +67,7 @@ const Manifest& manifest() {
             for (const auto& f : s["frames"]) {
                 out.frames[f["name"]] = {f["size"][0], f["size"][1]};
                 out.frameSheet[f["name"]] = s["name"];
+                if (f.contains("detail")) out.detail[f["name"]] = f["detail"];
             }
         }
         for (const auto& f : j["images"])
@@ -733,13 +735,16 @@ TEST(PackedSheets, EveryFrameIsInItsSheetInsideTheTextureWithoutOverlap) {
             for (const auto& [name, f] : frames) {
                 ASSERT_EQ(m.frameSheet.count(name), 1u) << name;
                 EXPECT_EQ(m.frameSheet.at(name), sheet) << name;
-                EXPECT_EQ(f.w, m.frames.at(name).first * d) << name;
-                EXPECT_EQ(f.h, m.frames.at(name).second * d) << name;
+                // At 2x, a frame drawn only smaller has its detail's share of the pixels.
+                const int detail = d == 1 || !m.detail.count(name) ? 100 : m.detail.at(name);
+                EXPECT_EQ(f.w, (m.frames.at(name).first * d * detail + 99) / 100) << name;
+                EXPECT_EQ(f.h, (m.frames.at(name).second * d * detail + 99) / 100) << name;
                 // A key's tap rectangles lie inside its frame (design units).
                 EXPECT_EQ(f.hit.size() % 4, 0u) << name;
                 for (size_t i = 0; i + 3 < f.hit.size(); i += 4)
-                    EXPECT_TRUE(f.hit[i + 2] > 0 && f.hit[i + 3] > 0 && f.hit[i] + f.hit[i + 2] <= f.w / d &&
-                                f.hit[i + 1] + f.hit[i + 3] <= f.h / d)
+                    EXPECT_TRUE(f.hit[i + 2] > 0 && f.hit[i + 3] > 0 &&
+                                f.hit[i] + f.hit[i + 2] <= m.frames.at(name).first &&
+                                f.hit[i + 1] + f.hit[i + 3] <= m.frames.at(name).second)
                         << name << " has a tap rectangle outside its frame";
                 // Its pieces: inside the frame and the texture, one pixel of ring and one of gap apart.
                 for (const PlistPiece& p : f.pieces) {
@@ -763,6 +768,46 @@ TEST(PackedSheets, EveryFrameIsInItsSheetInsideTheTextureWithoutOverlap) {
 }
 
 } // namespace
+
+// A frame given less detail than 100 % is never drawn larger than that by a scene file: its node's
+// scale and every scale key of its timeline (the code sets the same scales as the files).
+TEST(ArtManifest, FramesWithLessDetailAreNeverDrawnLarger) {
+    const auto& m = manifest();
+    auto largest = [](const json& v) {
+        if (v.is_number()) return std::abs(v.get<double>());
+        double most = 0;
+        for (const auto& x : v)
+            most = std::max(most, std::abs(x.get<double>()));
+        return most;
+    };
+    for (const auto& entry : std::filesystem::directory_iterator(kSource + "/content/scenes")) {
+        if (entry.path().extension() != ".csb") continue;
+        json scene = readJson(entry.path().string());
+        std::map<std::string, std::string> frameOf; // node name -> frame
+        std::map<std::string, double> scaleOf;
+        std::function<void(const json&)> walk = [&](const json& n) {
+            if (n.contains("frame") && n.contains("name")) {
+                frameOf[n["name"]] = n["frame"];
+                scaleOf[n["name"]] = n.contains("scale") ? largest(n["scale"]) : 1.0;
+            }
+            if (n.contains("children"))
+                for (const auto& c : n["children"])
+                    walk(c);
+        };
+        walk(scene["root"]);
+        if (scene.contains("timeline") && scene["timeline"].contains("tracks"))
+            for (const auto& t : scene["timeline"]["tracks"])
+                if (t.value("property", "") == "scale" && t.contains("node") && t.contains("keys"))
+                    for (const auto& k : t["keys"])
+                        scaleOf[t["node"]] = std::max(scaleOf[t["node"]], largest(k["v"]));
+        for (const auto& [node, frame] : frameOf) {
+            auto d = m.detail.find(frame);
+            if (d == m.detail.end()) continue;
+            EXPECT_LE(scaleOf[node] * 100, d->second + 1e-9)
+                << entry.path().filename() << " " << node << " draws " << frame << " at " << scaleOf[node];
+        }
+    }
+}
 
 // ---------------------------------------------------------------- the packing tool itself
 extern char** environ;
@@ -853,10 +898,10 @@ TEST_F(PackSheetsTool, PacksFramesAndWritesImages) {
         ASSERT_EQ(f.pieces.size(), 1u) << name << ": a filled rectangle is one piece";
         const PlistPiece& p = f.pieces[0];
         EXPECT_TRUE(p.ox == 0 && p.oy == 0 && p.w == f.w && p.h == f.h) << name;
-        EXPECT_TRUE(p.x >= 2 && p.y >= 2 && p.x + p.w + 2 <= tw && p.y + p.h + 2 <= th)
-            << name << " with its gap";
+        EXPECT_TRUE(p.x >= 1 && p.y >= 1 && p.x + p.w + 1 <= tw && p.y + p.h + 1 <= th)
+            << name << " with its ring";
     }
-    // Tight: the frames with their 2-pixel gaps cover 2,792 pixels; powers of two took 64 x 128.
+    // Tight: the frames with their rings cover 2,668 pixels; powers of two took 64 x 128.
     EXPECT_LE(tw * th, 4096) << tw << " x " << th;
     std::ifstream jpg(dir / "out" / "c.jpg", std::ios::binary);
     unsigned char soi[2] = {};
@@ -876,6 +921,48 @@ TEST_F(PackSheetsTool, PacksFramesAndWritesImages) {
               0);
     EXPECT_TRUE(bytesOf(dir / "out" / "s.png") == sheet);
     EXPECT_EQ(bytesOf(dir / "out" / "s.plist"), list);
+}
+
+// Two dots far apart in one frame are stored as two pieces, not the empty space between them; a
+// key's frame (one that "shows" an instrument) says where it is drawn, in design units; at 2x the
+// frame is twice the pixels and its tap rectangles the same.
+TEST_F(PackSheetsTool, StoresOnlyThePiecesThatHoldTheDrawing) {
+    const std::string dots = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"40\">"
+                             "<circle cx=\"20\" cy=\"20\" r=\"10\" fill=\"#ff4d5e\"/>"
+                             "<circle cx=\"180\" cy=\"20\" r=\"10\" fill=\"#3fa9ff\"/></svg>";
+    std::ofstream(dir / "dots.svg") << dots;
+    fs::create_directories(dir / "raster2");
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        const fs::path raster = dir / (scale == 1 ? "raster" : "raster2");
+        auto [rrc, rerr] =
+            runTool({"rsvg-convert", "--width=" + std::to_string(200 * scale),
+                     "--height=" + std::to_string(40 * scale), "--output=" + (raster / "k.png.png").string(),
+                     (dir / "dots.svg").string()},
+                    dir / "rsvg.err");
+        ASSERT_EQ(rrc, 0) << rerr;
+        std::ofstream(dir / "sheets.json")
+            << "{\"sheets\": [{\"name\": \"s\", \"frames\": [{\"name\": \"k.png\", \"svg\": \"x/k.svg\", "
+               "\"size\": [200, 40], \"shows\": \"drum\"}]}]}";
+        auto [rc, err] = runTool({tool, (dir / "sheets.json").string(), raster.string(),
+                                  (dir / "out").string(), std::to_string(scale)},
+                                 dir / "pack.err");
+        ASSERT_EQ(rc, 0) << err;
+        std::string texture;
+        auto frames = readPlist((dir / "out" / "s.plist").string(), texture);
+        const PlistFrame& f = frames["k.png"];
+        EXPECT_EQ(f.w, 200 * scale);
+        ASSERT_EQ(f.pieces.size(), 2u);
+        int stored = 0;
+        for (const PlistPiece& p : f.pieces)
+            stored += p.w * p.h;
+        EXPECT_LT(stored, f.w * f.h / 5) << "the gap between the dots is not stored";
+        // Design units: about the two dots (10 units across) grown by the margin, each side alone.
+        ASSERT_GE(f.hit.size(), 8u);
+        for (size_t i = 0; i + 3 < f.hit.size(); i += 4)
+            EXPECT_TRUE(f.hit[i] + f.hit[i + 2] <= 40 || f.hit[i] >= 160)
+                << "a tap rectangle at x " << f.hit[i] << ", " << f.hit[i + 2] << " wide, reaches the gap";
+    }
 }
 
 TEST_F(PackSheetsTool, RefusesBadInputWithAClearMessage) {

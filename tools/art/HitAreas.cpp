@@ -1,6 +1,7 @@
 #include "HitAreas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace art {
@@ -28,11 +29,19 @@ void mergeDown(std::vector<HitRect>& rects, HitRect r) {
 
 } // namespace
 
-std::vector<HitRect> hitRects(const RgbaImage& frame, int scale) {
+std::vector<HitRect> hitRects(const RgbaImage& frame, float scaleX, float scaleY) {
     std::vector<HitRect> rects;
-    const int band = kHitBand * scale, margin = kHitMargin * scale;
+    const int band = std::max(1, int(kHitBand * scaleY)), margin = int(std::ceil(kHitMargin * scaleX));
+    const int marginY = int(std::ceil(kHitMargin * scaleY));
     // Frame size in design units, rounded up.
-    const int unitsW = (frame.width + scale - 1) / scale, unitsH = (frame.height + scale - 1) / scale;
+    const int unitsW = int(std::ceil(float(frame.width) / scaleX)),
+              unitsH = int(std::ceil(float(frame.height) / scaleY));
+    auto unitsX = [&](int px, bool up) {
+        return int(up ? std::ceil(float(px) / scaleX) : std::floor(float(px) / scaleX));
+    };
+    auto unitsY = [&](int px, bool up) {
+        return int(up ? std::ceil(float(px) / scaleY) : std::floor(float(px) / scaleY));
+    };
     for (int top = 0; top < frame.height; top += band) {
         const int bottom = std::min(frame.height, top + band);
         std::vector<int> rowMin(size_t(frame.width), -1), rowMax(size_t(frame.width), -1);
@@ -59,10 +68,10 @@ std::vector<HitRect> hitRects(const RgbaImage& frame, int scale) {
                 y1 = std::max(y1, rowMax[size_t(x)]);
             }
             // Pixels to design units, outwards.
-            int ux0 = std::max(0, (first - margin) / scale);
-            int uy0 = std::max(0, (y0 - margin) / scale);
-            int ux1 = std::min(unitsW, (last + 1 + margin + scale - 1) / scale);
-            int uy1 = std::min(unitsH, (y1 + 1 + margin + scale - 1) / scale);
+            int ux0 = std::max(0, unitsX(first - margin, false));
+            int uy0 = std::max(0, unitsY(y0 - marginY, false));
+            int ux1 = std::min(unitsW, unitsX(last + 1 + margin, true));
+            int uy1 = std::min(unitsH, unitsY(y1 + 1 + marginY, true));
             mergeDown(rects, {ux0, uy0, ux1 - ux0, uy1 - uy0});
         }
     }

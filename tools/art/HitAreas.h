@@ -23,7 +23,7 @@ constexpr int kHitMargin = 6;
 // A pixel counts as drawn from this alpha on: faint glows and shadows do not.
 constexpr int kHitAlpha = 64;
 
-// `scale` is the raster's pixels per design unit.
-std::vector<HitRect> hitRects(const RgbaImage& frame, int scale);
+// The raster has `scaleX` and `scaleY` pixels per design unit.
+std::vector<HitRect> hitRects(const RgbaImage& frame, float scaleX, float scaleY);
 
 } // namespace art

@@ -99,7 +99,7 @@ bool packSheet(const std::vector<std::string>& names, const std::vector<RgbaImag
     out.frames.clear();
     out.scale = scale;
     for (size_t i = 0; i < frames.size(); ++i)
-        out.frames.push_back({names[i], frames[i].width, frames[i].height, {}, {}});
+        out.frames.push_back({names[i], frames[i].width, frames[i].height, 0, 0, {}, {}});
     for (size_t k = 0; k < images.size(); ++k) {
         const PieceRect& p = images[k];
         PackedPiece piece{
@@ -121,6 +121,10 @@ std::string sheetPlist(const PackedSheet& sheet, const std::string& textureFile)
     s += "  <key>frames</key><dict>\n";
     for (const auto& f : sheet.frames) {
         s += "    <key>" + f.name + "</key>\n    <dict>" + integer("w", f.width) + integer("h", f.height);
+        // A frame with less detail than the sheet: its size in design units.
+        if (f.unitsWidth > 0 &&
+            (f.unitsWidth * sheet.scale != f.width || f.unitsHeight * sheet.scale != f.height))
+            s += integer("dw", f.unitsWidth) + integer("dh", f.unitsHeight);
         // x, y, w, h in the texture and x, y in the frame of each piece in turn, in pixels.
         s += "<key>pieces</key><array>";
         for (const PackedPiece& p : f.pieces)

@@ -16,9 +16,10 @@ struct PackedPiece {
 
 struct PackedFrame {
     std::string name;
-    int width = 0, height = 0;       // pixels
-    std::vector<PackedPiece> pieces; // where its drawing went
-    std::vector<HitRect> hit;        // a key's drawn area; empty: the whole frame
+    int width = 0, height = 0;           // pixels
+    int unitsWidth = 0, unitsHeight = 0; // design units (written when not pixels / scale)
+    std::vector<PackedPiece> pieces;     // where its drawing went
+    std::vector<HitRect> hit;            // a key's drawn area; empty: the whole frame
 };
 
 struct PackedSheet {
@@ -31,10 +32,10 @@ struct PackedSheet {
 constexpr int kMaxSheetSize = 2048;
 // Sheet sides are multiples of this (not powers of two: both renderers take any size).
 constexpr int kSheetSizeStep = 4;
-// Transparent gap around each piece; its inner pixel ring holds the pixels next to the piece in its
-// frame (the edge repeated at the frame's border), so that filtering at the border samples what
-// the whole frame would, and never a neighbour in the sheet.
-constexpr int kFramePadding = 2;
+// The ring of pixels around each piece: the pixels next to it in its frame (the edge repeated at
+// the frame's border), so that filtering at the piece's border, which reads half a texel beyond
+// it, samples what the whole frame would and never a neighbour in the sheet.
+constexpr int kFramePadding = 1;
 
 // Cuts each frame into the pieces that hold its drawing and packs them into the texture of least
 // area (sides multiples of kSheetSizeStep, up to kMaxSheetSize times `scale`). Returns false with

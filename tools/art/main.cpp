@@ -17,10 +17,11 @@ namespace {
 bool loadRaster(const std::string& dir, const art::FrameEntry& e, int scale, art::RgbaImage& img,
                 std::string& error) {
     if (!art::readPng(dir + "/" + e.name + ".png", img, error)) return false;
-    if (img.width != e.width * scale || img.height != e.height * scale) {
+    const int w = art::rasterSide(e.width, scale, e.detail), h = art::rasterSide(e.height, scale, e.detail);
+    if (img.width != w || img.height != h) {
         error = e.name + ": rasterised at " + std::to_string(img.width) + " x " + std::to_string(img.height) +
-                ", manifest says " + std::to_string(e.width) + " x " + std::to_string(e.height) +
-                " at scale " + std::to_string(scale);
+                ", manifest says " + std::to_string(w) + " x " + std::to_string(h) + " at scale " +
+                std::to_string(scale);
         return false;
     }
     return true;
@@ -47,8 +48,14 @@ bool run(const std::string& manifestPath, const std::string& rasterDir, const st
             error = sheet.name + ": " + error;
             return false;
         }
-        for (size_t i = 0; i < sheet.frames.size(); ++i)
-            if (sheet.frames[i].key) packed.frames[i].hit = art::hitRects(images[i], scale);
+        for (size_t i = 0; i < sheet.frames.size(); ++i) {
+            const art::FrameEntry& e = sheet.frames[i];
+            packed.frames[i].unitsWidth = e.width;
+            packed.frames[i].unitsHeight = e.height;
+            if (e.key)
+                packed.frames[i].hit = art::hitRects(images[i], float(images[i].width) / float(e.width),
+                                                     float(images[i].height) / float(e.height));
+        }
         std::string texture = sheet.name + ".png";
         if (!art::writePng(outDir + "/" + texture, packed.texture, error)) return false;
         std::ofstream plist(outDir + "/" + sheet.name + ".plist", std::ios::binary);
