@@ -81,7 +81,7 @@ void LoadingScene::update(float) {
     // are filled here, in the order below, once all are decoded. Sheets first: they take longest.
     eng::ParallelLoader loader;
     for (const std::string& sheet : sheetNames())
-        loader.add(eng::SpriteFrameCache::instance().addSpriteFramesJob(sheet));
+        loader.addAll(eng::SpriteFrameCache::instance().addSpriteFramesJobs(sheet));
     for (const std::string& image : noteImageNames()) {
         eng::log("%s", image.c_str());
         loader.add(eng::TextureCache::instance().addImageJob(image));

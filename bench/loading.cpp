@@ -134,7 +134,7 @@ void BM_SheetsThroughTheLoader(benchmark::State& state) {
         Clock::time_point start = Clock::now();
         eng::ParallelLoader loader;
         for (const std::string& sheet : LoadingScene::sheetNames())
-            loader.add(eng::SpriteFrameCache::instance().addSpriteFramesJob(sheet));
+            loader.addAll(eng::SpriteFrameCache::instance().addSpriteFramesJobs(sheet));
         loader.run();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }

@@ -7,6 +7,7 @@
 #include "engine/render/SpriteFrame.h"
 #include "engine/scenefile/SceneReader.h"
 
+#include <algorithm>
 #include <malloc.h>
 
 namespace eng {
@@ -35,8 +36,9 @@ std::string directoryOf(const std::string& path) {
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-// Sheet format: { texture: "sheet.png", premultiplied: true, scale: 2,
-// frames: { name: { w, h, dw, dh, pieces: [x, y, w, h, offset x, offset y, ...], hit: [x, y, w, h, ...] } }
+// Sheet format: { texture: "sheet.png", textures: ["sheet.png", "sheet-2.png"], premultiplied: true, scale:
+// 2, frames: { name: { page, w, h, dw, dh, pieces: [x, y, w, h, offset x, offset y, ...], hit: [x, y, w, h,
+// ...] } }
 // }; without "premultiplied" the texture has straight alpha, without "scale" one pixel per design unit,
 // without "dw" and "dh" (its size in design units) pixels / scale, without "pieces" the frame is stored whole
 // at x, y, without "hit" the whole frame answers a tap.
@@ -57,7 +59,16 @@ bool readSheet(const std::string& plistPath, SheetFile& out) {
         return false;
     }
     // The texture sits next to its property list.
-    out.texturePath = directoryOf(full) + tex->second.asString();
+    out.texturePaths = {directoryOf(full) + tex->second.asString()};
+    if (auto pages = sheet.find("textures"); pages != sheet.end()) {
+        out.texturePaths.clear();
+        for (const Value& page : pages->second.asValueVector())
+            out.texturePaths.push_back(directoryOf(full) + page.asString());
+        if (out.texturePaths.empty()) {
+            out.error = "'textures' names no page";
+            return false;
+        }
+    }
     auto alpha = sheet.find("premultiplied");
     if (alpha != sheet.end() && alpha->second.asBool()) out.textureAlpha = StoredAlpha::Premultiplied;
     if (auto scale = sheet.find("scale"); scale != sheet.end()) {
@@ -76,7 +87,12 @@ bool readSheet(const std::string& plistPath, SheetFile& out) {
             auto it = f.find(k);
             return it == f.end() ? 0.0f : it->second.asFloat();
         };
-        SheetFile::Frame frame{name, Size(num("w"), num("h")), Size(num("dw"), num("dh")), {}, {}};
+        SheetFile::Frame frame{name,
+                               size_t(std::max(0.0f, num("page"))),
+                               Size(num("w"), num("h")),
+                               Size(num("dw"), num("dh")),
+                               {},
+                               {}};
         if (auto pieces = f.find("pieces"); pieces != f.end()) {
             const ValueVector& v = pieces->second.asValueVector();
             if (v.size() % 6 != 0) {

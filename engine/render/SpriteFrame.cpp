@@ -197,17 +197,23 @@ bool SpriteFrameCache::readSheet(const std::string& plistPath, SheetFile& sheet)
 }
 
 bool SpriteFrameCache::addFrames(const SheetFile& sheet, const std::string& plistPath) {
-    Texture2D* texture = TextureCache::instance().getTextureForKey(sheet.texturePath);
-    if (!texture) {
-        log("sheet: %s: texture %s cannot be read", plistPath.c_str(), sheet.texturePath.c_str());
-        return false;
+    std::vector<Texture2D*> pages;
+    for (const std::string& path : sheet.texturePaths) {
+        Texture2D* texture = TextureCache::instance().getTextureForKey(path);
+        if (!texture) {
+            log("sheet: %s: texture %s cannot be read", plistPath.c_str(), path.c_str());
+            return false;
+        }
+        texture->setScale(sheet.scale);
+        pages.push_back(texture);
     }
-    texture->setScale(sheet.scale);
     for (const SheetFile::Frame& f : sheet.frames) {
-        bool inside = f.size.width > 0 && f.size.height > 0;
+        Texture2D* texture = f.page < pages.size() ? pages[f.page] : nullptr;
+        bool inside = texture && f.size.width > 0 && f.size.height > 0;
         for (const FramePiece& p : f.pieces) {
+            if (!inside) break;
             const Rect& r = p.texture;
-            inside = inside && r.size.width > 0 && r.size.height > 0 && r.minX() >= 0 && r.minY() >= 0 &&
+            inside = r.size.width > 0 && r.size.height > 0 && r.minX() >= 0 && r.minY() >= 0 &&
                      r.maxX() <= float(texture->width()) && r.maxY() <= float(texture->height()) &&
                      p.offset.x >= 0 && p.offset.y >= 0 && p.offset.x + r.size.width <= f.size.width &&
                      p.offset.y + r.size.height <= f.size.height;
@@ -232,19 +238,20 @@ bool SpriteFrameCache::addFrames(const SheetFile& sheet, const std::string& plis
 bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
     SheetFile sheet;
     if (!readSheet(plistPath, sheet)) return false;
-    TextureCache::instance().addImage(sheet.texturePath, sheet.textureAlpha, sheet.textureChecks);
+    for (const std::string& path : sheet.texturePaths)
+        TextureCache::instance().addImage(path, sheet.textureAlpha, sheet.textureChecks);
     return addFrames(sheet, plistPath);
 }
 
-LoadJob SpriteFrameCache::addSpriteFramesJob(const std::string& plistPath) {
+std::vector<LoadJob> SpriteFrameCache::addSpriteFramesJobs(const std::string& plistPath) {
     auto sheet = std::make_shared<SheetFile>();
     if (!readSheet(plistPath, *sheet)) return {};
-    LoadJob texture =
-        TextureCache::instance().addImageJob(sheet->texturePath, sheet->textureAlpha, sheet->textureChecks);
-    return {std::move(texture.decode), [this, sheet, plistPath, commitTexture = std::move(texture.commit)] {
-                if (commitTexture) commitTexture();
-                addFrames(*sheet, plistPath);
-            }};
+    std::vector<LoadJob> jobs;
+    for (const std::string& path : sheet->texturePaths)
+        jobs.push_back(TextureCache::instance().addImageJob(path, sheet->textureAlpha, sheet->textureChecks));
+    // Commits run in the order the jobs were added: every page is in the cache by then.
+    jobs.push_back({{}, [this, sheet, plistPath] { addFrames(*sheet, plistPath); }});
+    return jobs;
 }
 
 } // namespace eng

@@ -97,13 +97,14 @@ private:
 
 // A sheet's property list as read: where its texture is and its frames.
 struct SheetFile {
-    std::string error; // empty when the list was read
-    std::string texturePath;
+    std::string error;                     // empty when the list was read
+    std::vector<std::string> texturePaths; // its pages: one texture, or several decoded side by side
     StoredAlpha textureAlpha = StoredAlpha::Straight;
     Checksums textureChecks = Checksums::Verify;
     float scale = 1; // texture pixels per design unit
     struct Frame {
         std::string name;
+        size_t page = 0;                // which of texturePaths holds its pieces
         Size size;                      // pixels
         Size units;                     // design units; empty: pixels / scale
         std::vector<FramePiece> pieces; // where the drawing is in the texture and in the frame
@@ -125,9 +126,10 @@ public:
     // Reads a sheet (property list plus its texture); the reader is installed by the file
     // services so this cache stays free of XML. False when the sheet cannot be read.
     bool addSpriteFramesWithFile(const std::string& plistPath);
-    // The same in two steps, for loading many files at once: the list is read now, the texture
-    // decoded by the job (through the texture cache) unless it is cached already.
-    LoadJob addSpriteFramesJob(const std::string& plistPath);
+    // The same in steps, for loading many files at once: the list is read now, each page's
+    // texture decoded by a job of its own (through the texture cache) unless it is cached
+    // already, and the last job's commit adds the frames. Empty when the list cannot be read.
+    std::vector<LoadJob> addSpriteFramesJobs(const std::string& plistPath);
 
     // Reads a sheet's property list; false with out.error set on failure.
     using SheetReader = bool (*)(const std::string& plistPath, SheetFile& out);

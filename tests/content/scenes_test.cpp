@@ -669,6 +669,7 @@ struct PlistPiece {
 };
 struct PlistFrame {
     int w = 0, h = 0;
+    size_t page = 0;
     std::vector<PlistPiece> pieces;
     std::vector<int> hit; // x, y, w, h per rectangle, design units
 };
@@ -685,20 +686,33 @@ std::vector<int> integersAfter(const std::string& s, const std::string& key, siz
     return out;
 }
 
-std::map<std::string, PlistFrame> readPlist(const std::string& path, std::string& texture) {
+// `texture` gets the first page's file, `pages` every page's (the first alone when there is one).
+std::map<std::string, PlistFrame> readPlist(const std::string& path, std::string& texture,
+                                            std::vector<std::string>* pages = nullptr) {
     std::ifstream in(path);
     std::stringstream ss;
     ss << in.rdbuf();
     std::string s = ss.str();
     std::smatch m;
     if (std::regex_search(s, m, std::regex("<key>texture</key><string>([^<]+)</string>"))) texture = m[1];
+    if (pages) {
+        *pages = {texture};
+        if (size_t at = s.find("<key>textures</key><array>"); at != std::string::npos) {
+            pages->clear();
+            const size_t end = s.find("</array>", at);
+            for (size_t n = s.find("<string>", at); n < end; n = s.find("<string>", n + 1))
+                pages->push_back(s.substr(n + 8, s.find("</string>", n) - n - 8));
+        }
+    }
     std::map<std::string, PlistFrame> out;
     std::regex re(
         "<key>([^<]+)</key>\\s*<dict><key>w</key><integer>(\\d+)</integer><key>h</key><integer>(\\d+)</"
         "integer>");
     for (auto it = std::sregex_iterator(s.begin(), s.end(), re); it != std::sregex_iterator(); ++it) {
-        PlistFrame f{std::stoi((*it)[2]), std::stoi((*it)[3]), {}, {}};
+        PlistFrame f{std::stoi((*it)[2]), std::stoi((*it)[3]), 0, {}, {}};
         size_t at = size_t(it->position() + it->length()), end = s.find("</dict>", at);
+        if (size_t page = s.find("<key>page</key><integer>", at); page < end)
+            f.page = size_t(std::atoi(s.c_str() + page + 24));
         std::vector<int> p = integersAfter(s, "pieces", at, end);
         for (size_t i = 0; i + 5 < p.size(); i += 6)
             f.pieces.push_back({p[i], p[i + 1], p[i + 2], p[i + 3], p[i + 4], p[i + 5]});
@@ -726,13 +740,22 @@ TEST(PackedSheets, EveryFrameIsInItsSheetInsideTheTextureWithoutOverlap) {
         size_t seen = 0;
         for (const auto& sheet : m.sheets) {
             std::string texture;
-            auto frames = readPlist(res + sheet + ".plist", texture);
+            std::vector<std::string> pages;
+            auto frames = readPlist(res + sheet + ".plist", texture, &pages);
             EXPECT_EQ(texture, sheet + ".png");
-            auto [tw, th] = pngSize(res + texture);
-            EXPECT_LE(tw, 2048 * d);
-            EXPECT_LE(th, 2048 * d);
-            std::vector<PlistPiece> placed;
+            ASSERT_FALSE(pages.empty());
+            EXPECT_EQ(pages[0], texture);
+            std::vector<std::pair<int, int>> sizes;
+            for (const std::string& page : pages) {
+                sizes.push_back(pngSize(res + page));
+                EXPECT_LE(sizes.back().first, 2048 * d) << page;
+                EXPECT_LE(sizes.back().second, 2048 * d) << page;
+            }
+            std::vector<std::vector<PlistPiece>> placedOn(pages.size());
             for (const auto& [name, f] : frames) {
+                ASSERT_LT(f.page, pages.size()) << name;
+                auto [tw, th] = sizes[f.page];
+                std::vector<PlistPiece>& placed = placedOn[f.page];
                 ASSERT_EQ(m.frameSheet.count(name), 1u) << name;
                 EXPECT_EQ(m.frameSheet.at(name), sheet) << name;
                 // At 2x, a frame drawn only smaller has its detail's share of the pixels.
@@ -967,8 +990,7 @@ TEST_F(PackSheetsTool, StoresOnlyThePiecesThatHoldTheDrawing) {
 
 TEST_F(PackSheetsTool, RefusesBadInputWithAClearMessage) {
     raster("a.png", 40, 30);
-    raster("big1.png", 1500, 1500);
-    raster("big2.png", 1500, 1500);
+    raster("big.png", 2048, 2048);
     struct Case {
         const char* what;
         std::string manifest;
@@ -987,9 +1009,8 @@ TEST_F(PackSheetsTool, RefusesBadInputWithAClearMessage) {
          "{\"sheets\": [{\"name\": \"s\", \"frames\": [" + entry("a.png", 40, 30) + ", " +
              entry("a.png", 40, 30) + "]}]}",
          "appears twice"},
-        {"frames too big for one sheet",
-         "{\"sheets\": [{\"name\": \"s\", \"frames\": [" + entry("big1.png", 1500, 1500) + ", " +
-             entry("big2.png", 1500, 1500) + "]}]}",
+        {"a frame too big for a sheet with its ring (big sheets are split into pages of whole frames)",
+         "{\"sheets\": [{\"name\": \"s\", \"frames\": [" + entry("big.png", 2048, 2048) + "]}]}",
          "do not fit into 2048 x 2048"},
         {"not JSON", "{\"sheets\": [", "not a JSON object"},
     };

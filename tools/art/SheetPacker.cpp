@@ -55,16 +55,13 @@ void premultiply(RgbaImage& image) {
 
 } // namespace
 
-bool packSheet(const std::vector<std::string>& names, const std::vector<RgbaImage>& frames, int scale,
-               PackedSheet& out, std::string& error) {
+namespace {
+
+// Packs pieces (each with the frame it comes from) into one texture of least area.
+bool packPage(const std::vector<PieceRect>& images, const std::vector<size_t>& owner,
+              const std::vector<RgbaImage>& frames, int page, int scale, RgbaImage& texture,
+              std::vector<PackedFrame>& out, std::string& error) {
     const int maxSize = kMaxSheetSize * scale;
-    std::vector<PieceRect> images; // every piece of every frame, frame by frame
-    std::vector<size_t> owner;
-    for (size_t i = 0; i < frames.size(); ++i)
-        for (const PieceRect& p : framePieces(frames[i], scale)) {
-            images.push_back(p);
-            owner.push_back(i);
-        }
     std::vector<stbrp_rect> rects;
     if (!tryPack(maxSize, maxSize, STBRP_HEURISTIC_Skyline_BL_sortHeight, images, rects)) {
         error = "the frames do not fit into " + std::to_string(maxSize) + " x " + std::to_string(maxSize);
@@ -93,34 +90,75 @@ bool packSheet(const std::vector<std::string>& names, const std::vector<RgbaImag
         }
     }
     tryPack(w, h, best, images, rects);
-    out.texture.width = w;
-    out.texture.height = h;
-    out.texture.pixels.assign(static_cast<size_t>(w) * h * 4, 0);
-    out.frames.clear();
-    out.scale = scale;
-    for (size_t i = 0; i < frames.size(); ++i)
-        out.frames.push_back({names[i], frames[i].width, frames[i].height, 0, 0, {}, {}});
+    texture.width = w;
+    texture.height = h;
+    texture.pixels.assign(static_cast<size_t>(w) * h * 4, 0);
     for (size_t k = 0; k < images.size(); ++k) {
         const PieceRect& p = images[k];
         PackedPiece piece{
             rects[k].x + kFramePadding, rects[k].y + kFramePadding, p.width, p.height, p.x, p.y};
-        blit(out.texture, frames[owner[k]], p, piece.x, piece.y);
-        out.frames[owner[k]].pieces.push_back(piece);
+        blit(texture, frames[owner[k]], p, piece.x, piece.y);
+        out[owner[k]].page = page;
+        out[owner[k]].pieces.push_back(piece);
     }
-    premultiply(out.texture);
+    premultiply(texture);
     return true;
 }
 
-std::string sheetPlist(const PackedSheet& sheet, const std::string& textureFile) {
+} // namespace
+
+bool packSheet(const std::vector<std::string>& names, const std::vector<RgbaImage>& frames, int scale,
+               PackedSheet& out, std::string& error) {
+    out.frames.clear();
+    out.pages.clear();
+    out.scale = scale;
+    for (size_t i = 0; i < frames.size(); ++i)
+        out.frames.push_back({names[i], frames[i].width, frames[i].height, 0, 0, 0, {}, {}});
+    std::vector<PieceRect> images; // the page's pieces, frame by frame
+    std::vector<size_t> owner;
+    int64_t area = 0;
+    auto finishPage = [&] {
+        out.pages.emplace_back();
+        bool ok = packPage(images, owner, frames, int(out.pages.size()) - 1, scale, out.pages.back(),
+                           out.frames, error);
+        images.clear();
+        owner.clear();
+        area = 0;
+        return ok;
+    };
+    for (size_t i = 0; i < frames.size(); ++i) {
+        std::vector<PieceRect> pieces = framePieces(frames[i], scale);
+        int64_t frameArea = 0;
+        for (const PieceRect& p : pieces)
+            frameArea += int64_t(p.width + 2 * kFramePadding) * (p.height + 2 * kFramePadding);
+        if (!images.empty() && area + frameArea > kMaxPagePixels && !finishPage()) return false;
+        for (const PieceRect& p : pieces) {
+            images.push_back(p);
+            owner.push_back(i);
+        }
+        area += frameArea;
+    }
+    return finishPage();
+}
+
+std::string sheetPlist(const PackedSheet& sheet, const std::vector<std::string>& pageFiles) {
     auto integer = [](const char* key, int v) {
         return std::string("<key>") + key + "</key><integer>" + std::to_string(v) + "</integer>";
     };
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
-    s += "  <key>texture</key><string>" + textureFile + "</string>\n  <key>premultiplied</key><true/>\n";
+    s += "  <key>texture</key><string>" + pageFiles.at(0) + "</string>\n  <key>premultiplied</key><true/>\n";
+    if (pageFiles.size() > 1) {
+        // Every page, the first included; a frame names its page when it is not the first.
+        s += "  <key>textures</key><array>";
+        for (const std::string& file : pageFiles)
+            s += "<string>" + file + "</string>";
+        s += "</array>\n";
+    }
     s += "  " + integer("scale", sheet.scale) + "\n";
     s += "  <key>frames</key><dict>\n";
     for (const auto& f : sheet.frames) {
         s += "    <key>" + f.name + "</key>\n    <dict>" + integer("w", f.width) + integer("h", f.height);
+        if (f.page > 0) s += integer("page", f.page);
         // A frame with less detail than the sheet: its size in design units.
         if (f.unitsWidth > 0 &&
             (f.unitsWidth * sheet.scale != f.width || f.unitsHeight * sheet.scale != f.height))

@@ -56,16 +56,19 @@ bool run(const std::string& manifestPath, const std::string& rasterDir, const st
                 packed.frames[i].hit = art::hitRects(images[i], float(images[i].width) / float(e.width),
                                                      float(images[i].height) / float(e.height));
         }
-        std::string texture = sheet.name + ".png";
-        if (!art::writePng(outDir + "/" + texture, packed.texture, error)) return false;
+        std::vector<std::string> pageFiles;
+        for (size_t p = 0; p < packed.pages.size(); ++p) {
+            pageFiles.push_back(sheet.name + (p == 0 ? "" : "-" + std::to_string(p + 1)) + ".png");
+            if (!art::writePng(outDir + "/" + pageFiles.back(), packed.pages[p], error)) return false;
+            std::printf("pack-sheets: %s %d x %d\n", pageFiles.back().c_str(), packed.pages[p].width,
+                        packed.pages[p].height);
+        }
         std::ofstream plist(outDir + "/" + sheet.name + ".plist", std::ios::binary);
-        plist << art::sheetPlist(packed, texture);
+        plist << art::sheetPlist(packed, pageFiles);
         if (!plist) {
             error = outDir + "/" + sheet.name + ".plist: cannot be written";
             return false;
         }
-        std::printf("pack-sheets: %s.png %d x %d, %zu frames\n", sheet.name.c_str(), packed.texture.width,
-                    packed.texture.height, packed.frames.size());
     }
     for (const auto& e : manifest.images) {
         art::RgbaImage img;
