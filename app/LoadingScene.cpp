@@ -17,6 +17,10 @@ eng::Scene* LoadingScene::createScene() {
     return makeScreenScene<LoadingScene>(AppShell::currentFitScale());
 }
 
+namespace {
+const char* const kHomeBackground = "bg_meadow.jpg"; // PlayScene.csb's background
+} // namespace
+
 const std::vector<std::string>& LoadingScene::sheetNames() {
     static const std::vector<std::string> sheets = {"sprites.plist", "sprites2.plist", "sprites3.plist",
                                                     "sprites4.plist"};
@@ -88,6 +92,9 @@ void LoadingScene::update(float) {
     }
     for (const std::string& sound : soundNames())
         loader.add(uPreloadEffectJob(sound));
+    // The home screen's background, decoded with the rest instead of after them on this thread
+    // (9 ms at 2x); the home screen takes it from the cache (another first screen lets it go).
+    loader.add(eng::TextureCache::instance().addImageJob(kHomeBackground));
     loader.run();
     // The note images stay for the emitters of every screen, even between uses.
     for (const std::string& image : noteImageNames())
