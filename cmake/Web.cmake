@@ -1,0 +1,62 @@
+# The web build (the web preset, emscripten): the engine and the toy as one WebAssembly program
+# and the folder a static server serves (build/web/site). The C libraries come from
+# tools/web/build-libs.sh (MT_WEB_LIBS); the resource tree from a native build (MT_RESOURCES),
+# whose content tools run on this machine.
+set(MT_WEB_LIBS "" CACHE PATH "Prefix of the C libraries built for the web (tools/web/build-libs.sh)")
+set(MT_RESOURCES "${CMAKE_SOURCE_DIR}/build/default/resources" CACHE PATH "A native build's resource tree")
+if(NOT EXISTS "${MT_WEB_LIBS}/lib/libvorbis.a")
+  message(FATAL_ERROR "MT_WEB_LIBS (${MT_WEB_LIBS}) holds no libraries: run tools/web/build-libs.sh")
+endif()
+list(PREPEND CMAKE_FIND_ROOT_PATH "${MT_WEB_LIBS}")
+
+add_library(project_warnings INTERFACE)
+target_compile_options(project_warnings INTERFACE -Wall -Wextra -Wno-unused-parameter)
+if(WARNINGS_AS_ERRORS)
+  target_compile_options(project_warnings INTERFACE -Werror)
+endif()
+add_compile_options(-ffp-contract=off -fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
+
+# Header-only libraries of the machine, seen through a folder of their own: /usr/include itself
+# would put the machine's C library before emscripten's.
+set(MT_WEB_HEADERS "${CMAKE_BINARY_DIR}/machine-headers")
+file(MAKE_DIRECTORY "${MT_WEB_HEADERS}" "${MT_WEB_HEADERS}/stb")
+foreach(dir nlohmann stb)
+  if(NOT EXISTS "${MT_WEB_HEADERS}/${dir}")
+    file(CREATE_LINK "/usr/include/${dir}" "${MT_WEB_HEADERS}/${dir}" SYMBOLIC)
+  endif()
+endforeach()
+
+set(L "${MT_WEB_LIBS}/lib")
+add_library(web_libs INTERFACE)
+target_include_directories(web_libs SYSTEM INTERFACE "${MT_WEB_LIBS}/include" "${MT_WEB_LIBS}/include/freetype2"
+                           "${MT_WEB_HEADERS}" "${MT_WEB_HEADERS}/stb")
+target_link_libraries(web_libs INTERFACE ${L}/libfreetype.a ${L}/libpng16.a ${L}/libturbojpeg.a ${L}/libvorbisenc.a
+                      ${L}/libvorbis.a ${L}/libogg.a ${L}/libsoxr.a ${L}/libpugixml.a ${L}/libz.a)
+
+# Every engine source but the desktop's (SDL, RtMidi, JNI, curl, the spawned link opener); the
+# web backends instead.
+file(GLOB_RECURSE ENGINE_ALL CONFIGURE_DEPENDS engine/*.cpp engine/*.c)
+set(ENGINE_WEB_SRC ${ENGINE_ALL})
+list(FILTER ENGINE_WEB_SRC EXCLUDE REGEX "/(sdl|rtmidi|jni|desktop)/|/CurlWorker.cpp$")
+# The page's entry points are the program's, linked once (web/CMakeLists.txt).
+list(FILTER ENGINE_WEB_SRC EXCLUDE REGEX "/platform/web/WebEntry.cpp$")
+add_library(engine_core STATIC ${ENGINE_WEB_SRC})
+target_include_directories(engine_core PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(engine_core PUBLIC web_libs PRIVATE project_warnings)
+target_compile_definitions(engine_core PUBLIC MT_PROJECT_VERSION="${PROJECT_VERSION}")
+
+file(GLOB_RECURSE TOY_SRC CONFIGURE_DEPENDS
+  app/*.cpp helpers/*.cpp instruments/*.cpp navigation/*.cpp extras/*.cpp host/*.cpp)
+# The host bridge over JNI; host/web answers the same calls from the page.
+list(FILTER TOY_SRC EXCLUDE REGEX "/host/jni/")
+add_library(toy STATIC ${TOY_SRC})
+target_link_libraries(toy PUBLIC engine_core PRIVATE project_warnings)
+set(MT_PROMOTION_BASE_URL "" CACHE STRING "Promotion server base address, ending in apps/")
+set(MT_PROMOTION_VIDEO_LINK "http://promo.musictoy.example/youtube.php" CACHE STRING "Link of the fixed YouTube entry")
+set(MT_EXTRAS_PAGE_LINK "https://www.musictoy.example/extras/" CACHE STRING "Link of the fixed Extras entry")
+set_property(SOURCE extras/PromotedApps.cpp APPEND PROPERTY COMPILE_DEFINITIONS
+  MT_PROMOTION_BASE_URL="${MT_PROMOTION_BASE_URL}" MT_PROMOTION_VIDEO_LINK="${MT_PROMOTION_VIDEO_LINK}"
+  MT_EXTRAS_PAGE_LINK="${MT_EXTRAS_PAGE_LINK}")
+
+add_subdirectory(web)

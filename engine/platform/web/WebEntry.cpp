@@ -1,0 +1,53 @@
+// What the page calls: the launch, one frame, and the events it hands over between frames.
+#include "engine/audio/web/WebAudioDevice.h"
+#include "engine/platform/web/WebProgram.h"
+#include "engine/platform/web/WebWindow.h"
+
+#include <emscripten.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+using eng::WebWindow;
+
+extern "C" {
+
+// args: the program's flags, one per line. 0 on success; otherwise the reason is logged.
+EMSCRIPTEN_KEEPALIVE int mt_start(int width, int height, const char* args) {
+    std::vector<std::string> words;
+    std::istringstream lines(args ? args : "");
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) words.push_back(line);
+    std::string error;
+    if (eng::WebProgram::start(width, height, words, error)) return 0;
+    emscripten_log(EM_LOG_ERROR, "music-toy: %s", error.c_str());
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE double mt_frame(double nowMs) {
+    return eng::WebProgram::frame(nowMs);
+}
+
+EMSCRIPTEN_KEEPALIVE void mt_pointer(int kind, int mouse, double id, float x, float y) {
+    if (WebWindow* w = WebWindow::current()) w->pointer(WebWindow::Pointer(kind), mouse != 0, id, x, y);
+}
+
+EMSCRIPTEN_KEEPALIVE void mt_key(int pressed, int scancode) {
+    if (WebWindow* w = WebWindow::current()) w->key(pressed != 0, scancode);
+}
+
+EMSCRIPTEN_KEEPALIVE void mt_resize(int width, int height) {
+    if (WebWindow* w = WebWindow::current()) w->resize(width, height);
+}
+
+EMSCRIPTEN_KEEPALIVE void mt_visibility(int hidden) {
+    if (WebWindow* w = WebWindow::current()) w->visibility(hidden != 0);
+}
+
+// The worklet wants frames: interleaved stereo into out. False when no sound is open.
+EMSCRIPTEN_KEEPALIVE int mt_audio_render(float* out, int frames) {
+    return eng::audio::WebAudioDevice::renderInto(out, frames) ? 1 : 0;
+}
+
+} // extern "C"
