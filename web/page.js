@@ -36,7 +36,7 @@
   const FS = M.FS;
   for (const {index, bytes} of await packsLoaded) {
     for (const f of index.files) {
-      const path = '/resources/' + f.path;
+      const path = f.path.startsWith('/') ? f.path : '/resources/' + f.path;
       FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
       FS.writeFile(path, bytes.subarray(f.offset, f.offset + f.size));
     }
@@ -46,6 +46,8 @@
   FS.mkdir('/persist');
   FS.mount(M.IDBFS, {}, '/persist');
   await new Promise((done) => FS.syncfs(true, (e) => { if (e) console.warn('settings: ' + e); done(); }));
+  state.FS = FS;
+  state.savedAtStart = FS.readdir('/persist').filter((n) => n !== '.' && n !== '..');
   let syncing = false, syncAgain = false;
   function persist() {
     if (syncing) { syncAgain = true; return; }

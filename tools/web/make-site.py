@@ -28,11 +28,17 @@ def pack_of(rel):
     return "shell"
 
 
+# The label font, where the engine looks for it on Debian (fonts-liberation2).
+FONT_DIR = "/usr/share/fonts/truetype/liberation2/"
+FONTS = [FONT_DIR + "LiberationSans-Regular.ttf", FONT_DIR + "LiberationSans-Bold.ttf"]
+
+
 def write_pack(out_dir, name, root, files):
+    """files: paths in the resource tree, or absolute paths kept as they are."""
     blob = bytearray()
     index = []
     for rel in files:
-        with open(os.path.join(root, rel), "rb") as f:
+        with open(rel if rel.startswith("/") else os.path.join(root, rel), "rb") as f:
             data = f.read()
         index.append({"path": rel, "offset": len(blob), "size": len(data)})
         blob += data
@@ -77,6 +83,7 @@ def main():
             rel = os.path.relpath(os.path.join(dirpath, n), a.resources)
             if rel.startswith(("res/", "sounds_ogg/")):
                 groups.setdefault(pack_of(rel), []).append(rel)
+    groups["shell"] += FONTS
     order = ["shell"] + [p for p, _ in INSTRUMENTS]
     packs = [write_pack(os.path.join(out, "packs"), g, a.resources, sorted(groups[g])) for g in order if g in groups]
     with open(os.path.join(out, "packs", "index.json"), "w") as f:
