@@ -13,7 +13,7 @@
 #include "engine/platform/EngineServices.h"
 #include "engine/platform/LaunchOptions.h"
 #include "engine/platform/ParallelLoader.h"
-#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/software/SoftwareRenderer.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/GLView.h"

@@ -1,7 +1,8 @@
 #include "navigation/KeyboardFingers.h"
 
-#include "engine/backends/FingerIds.h"
+#include "engine/input/FingerIds.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/events/TouchInput.h"
 #include "engine/events/Scancode.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 
 #include "engine/events/EventDispatcher.h"
+#include "engine/events/TouchInput.h"
 #include "engine/scene/Node.h"
 
 #include <string>

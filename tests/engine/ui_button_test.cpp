@@ -1,5 +1,6 @@
 // Buttons on the real engine: touches fed through TouchInput into a running scene.
 #include "engine/events/EventDispatcher.h"
+#include "engine/events/TouchInput.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"

@@ -3,13 +3,13 @@
 // falling due) ends the sleep, with the time slept counted by the timers and not by what a
 // touch starts.
 #include "engine/actions/Action.h"
-#include "engine/backends/DesktopWindow.h"
-#include "engine/backends/ProgramLoop.h"
+#include "engine/platform/Window.h"
+#include "engine/platform/ProgramMain.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListener.h"
 #include "engine/platform/Application.h"
-#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/software/SoftwareRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/GLView.h"
@@ -85,7 +85,7 @@ public:
 
 // A window of nothing but time: a touch at a given moment, the end at another; waits sleep on a
 // condition variable that the queue's waker signals.
-class FakeWindow : public DesktopWindow {
+class FakeWindow : public Window {
 public:
     static inline std::mutex mutex;
     static inline std::condition_variable cv;
@@ -150,7 +150,7 @@ protected:
         const char* argv[] = {"music-toy"};
         ProgramSetup setup;
         setup.defaultResourceDir = "/resources";
-        setup.openWindow = [](const std::string&, int, int, std::string&) -> std::unique_ptr<DesktopWindow> {
+        setup.openWindow = [](const std::string&, int, int, std::string&) -> std::unique_ptr<Window> {
             g_seen.opened = Clock::now();
             return std::make_unique<FakeWindow>();
         };

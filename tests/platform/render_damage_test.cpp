@@ -5,7 +5,7 @@
 #include "render_test_support.h"
 
 #include "engine/base/Ref.h"
-#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/software/SoftwareRenderer.h"
 #include "engine/render/Texture2D.h"
 
 #include <gtest/gtest.h>

@@ -4,10 +4,10 @@
 #include "render_test_support.h"
 
 #include "engine/base/Ref.h"
-#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/GLView.h"
 
-#include "engine/render/SoftwareRendererSpans.h"
+#include "engine/render/software/Spans.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The headless script format: what valid lines become, and a clear, line-numbered error (never
 // a crash) for broken ones. Also the small input helpers that scripts and the window share.
-#include "engine/backends/FingerIds.h"
+#include "engine/input/FingerIds.h"
 #include "engine/platform/LaunchOptions.h"
 #include "engine/platform/Script.h"
 #include "engine/platform/ScriptHooks.h"

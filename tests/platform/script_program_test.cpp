@@ -1,7 +1,7 @@
 // The real frame loop run headless with a script, on a tiny application of the test's own:
 // touches batched per frame in script order with stable ids, keys, script hooks, screenshots,
 // when the run stops, and the exit codes.
-#include "engine/backends/ProgramLoop.h"
+#include "engine/platform/ProgramMain.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListener.h"
 #include "engine/image/Image.h"

@@ -2,13 +2,13 @@
 // launch ratio, what the screen shows is the picture undistorted between bars of its edge
 // colours, and a click on a drawn square lands on that square in design space. The screen is
 // read from Xvfb's own framebuffer file, so this is what a user would see.
-#include "engine/backends/FrameInput.h"
-#include "engine/backends/sdl/SdlWindow.h"
+#include "engine/input/FrameInput.h"
+#include "engine/platform/desktop/sdl/SdlWindow.h"
 #include "engine/events/EventListener.h"
-#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/software/SoftwareRenderer.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/GLView.h"
-#include "engine/scene/Letterbox.h"
+#include "engine/screen/Letterbox.h"
 #include "engine/scene/Sprite.h"
 #include "support/TempDir.h"
 #include "support/Xvfb.h"
@@ -76,7 +76,7 @@ TEST_F(SdlWindowTest, ResizedWindowKeepsItsPictureAndWhereTouchesLand) {
     // input are leak-checked by the headless tests.
     __lsan::ScopedDisabler desktopLibraries;
 #endif
-    std::unique_ptr<eng::DesktopWindow> window = eng::openSdlWindow("Music", 1136, 640, error);
+    std::unique_ptr<eng::Window> window = eng::openSdlWindow("Music", 1136, 640, error);
     ASSERT_TRUE(window) << error;
     SDL_Window* sdl = SDL_GetWindowFromID(1);
     ASSERT_NE(sdl, nullptr);
@@ -198,7 +198,7 @@ TEST_F(SdlWindowTest, SmallChangesReachTheScreenAndTheBarsFollowTheEdge) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan::ScopedDisabler desktopLibraries;
 #endif
-    std::unique_ptr<eng::DesktopWindow> window = eng::openSdlWindow("Music", 1500, 640, error);
+    std::unique_ptr<eng::Window> window = eng::openSdlWindow("Music", 1500, 640, error);
     ASSERT_TRUE(window) << error;
     SDL_Window* sdl = SDL_GetWindowFromID(1);
     ASSERT_NE(sdl, nullptr);

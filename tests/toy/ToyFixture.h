@@ -8,6 +8,7 @@
 #include "engine/base/BackgroundWork.h"
 #include "engine/base/Ref.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/events/TouchInput.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "engine/net/HttpClient.h"

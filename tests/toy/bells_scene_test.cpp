@@ -2,6 +2,7 @@
 // the wobble, the hedgehog, the note colours, and a fresh scene on every entry.
 #include "ToyFixture.h"
 
+#include "engine/events/TouchInput.h"
 #include "engine/scenefile/ActionTimeline.h"
 #include "engine/scenefile/SceneReader.h"
 #include "helpers/NodeHelpers.h"

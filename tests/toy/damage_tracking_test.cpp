@@ -5,7 +5,7 @@
 #include "toy/ToyFixture.h"
 
 #include "app/Screens.h"
-#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/GLView.h"
 
 #include <cstring>

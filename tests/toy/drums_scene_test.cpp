@@ -2,6 +2,7 @@
 // the kit spread on wide screens and the pupils that follow the finger.
 #include "ToyFixture.h"
 
+#include "engine/events/TouchInput.h"
 #include "engine/scenefile/SceneReader.h"
 #include "instruments/DrumsScene.h"
 

@@ -9,7 +9,8 @@
 // engine of the real scene.
 #include "ToyFixture.h"
 #include "app/Screens.h"
-#include "engine/render/SoftwareRenderer.h"
+#include "engine/events/TouchInput.h"
+#include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/GLView.h"
 #include "instruments/InstrumentScene.h"
 

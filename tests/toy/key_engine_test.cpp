@@ -1,6 +1,7 @@
 // The key engine, driven by tables of finger sequences on a row of real key sprites.
 #include "engine/base/Random.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/events/TouchInput.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "navigation/MenuLayer.h"

@@ -4,7 +4,7 @@
 #include "ToyFixture.h"
 
 #include "app/Screens.h"
-#include "engine/backends/FingerIds.h"
+#include "engine/input/FingerIds.h"
 #include "engine/events/Scancode.h"
 #include "instruments/DrumsScene.h"
 #include "instruments/InstrumentScene.h"

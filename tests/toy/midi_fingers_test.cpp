@@ -6,7 +6,7 @@
 
 #include "app/Screens.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/backends/FingerIds.h"
+#include "engine/input/FingerIds.h"
 #include "engine/midi/MidiNotes.h"
 #include "helpers/SoundFacade.h"
 #include "helpers/SoundPitches.h"

@@ -2,6 +2,7 @@
 // pieces animating together, a held piece landed on again, and the monkey's pupils.
 #include "ToyFixture.h"
 
+#include "engine/events/TouchInput.h"
 #include "engine/scenefile/SceneReader.h"
 #include "instruments/PercScene.h"
 

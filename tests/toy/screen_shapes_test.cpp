@@ -6,7 +6,7 @@
 
 #include "app/Screens.h"
 #include "engine/scene/GLView.h"
-#include "engine/scene/Letterbox.h"
+#include "engine/screen/Letterbox.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"

@@ -2,6 +2,7 @@
 // swing, the pupils that follow the finger, and the bars lit while held.
 #include "ToyFixture.h"
 
+#include "engine/events/TouchInput.h"
 #include "engine/scenefile/SceneReader.h"
 #include "instruments/XyloScene.h"
 
