@@ -10,7 +10,9 @@ endif()
 list(PREPEND CMAKE_FIND_ROOT_PATH "${MT_WEB_LIBS}")
 
 add_library(project_warnings INTERFACE)
-target_compile_options(project_warnings INTERFACE -Wall -Wextra -Wno-unused-parameter)
+# The native build's warnings; clang's -Woverloaded-virtual (not in gcc's -Wall) flags the engine's
+# init() overloads, which are meant.
+target_compile_options(project_warnings INTERFACE -Wall -Wextra -Wno-unused-parameter -Wno-overloaded-virtual)
 if(WARNINGS_AS_ERRORS)
   target_compile_options(project_warnings INTERFACE -Werror)
 endif()
@@ -34,11 +36,12 @@ target_include_directories(web_libs SYSTEM INTERFACE "${MT_WEB_LIBS}/include" "$
 target_link_libraries(web_libs INTERFACE ${L}/libfreetype.a ${L}/libpng16.a ${L}/libturbojpeg.a ${L}/libvorbisenc.a
                       ${L}/libvorbis.a ${L}/libogg.a ${L}/libsoxr.a ${L}/libpugixml.a ${L}/libz.a)
 
-# Every engine source but the desktop's (SDL, RtMidi, JNI, curl, the spawned link opener); the
-# web backends instead.
+# Every engine source but the desktop's (SDL, RtMidi, JNI, curl, the command-line program and the
+# desktop driver, the spawned link opener); the desktop's wall clock serves the page too.
 file(GLOB_RECURSE ENGINE_ALL CONFIGURE_DEPENDS engine/*.cpp engine/*.c)
 set(ENGINE_WEB_SRC ${ENGINE_ALL})
-list(FILTER ENGINE_WEB_SRC EXCLUDE REGEX "/(sdl|rtmidi|jni|desktop)/|/CurlWorker.cpp$")
+list(FILTER ENGINE_WEB_SRC EXCLUDE REGEX "/(sdl|rtmidi|jni)/|/CurlWorker.cpp$|/platform/ProgramMain.cpp$")
+list(FILTER ENGINE_WEB_SRC EXCLUDE REGEX "/platform/desktop/(DesktopPlatform|XdgOpen).cpp$")
 # The page's entry points are the program's, linked once (web/CMakeLists.txt).
 list(FILTER ENGINE_WEB_SRC EXCLUDE REGEX "/platform/web/WebEntry.cpp$")
 add_library(engine_core STATIC ${ENGINE_WEB_SRC})

@@ -1,6 +1,6 @@
 // What the page calls: the launch, one frame, and the events it hands over between frames.
 #include "engine/audio/web/WebAudioDevice.h"
-#include "engine/platform/web/WebProgram.h"
+#include "engine/platform/web/WebPlatform.h"
 #include "engine/platform/web/WebWindow.h"
 
 #include <emscripten.h>
@@ -20,13 +20,13 @@ EMSCRIPTEN_KEEPALIVE int mt_start(int width, int height, const char* args) {
     for (std::string line; std::getline(lines, line);)
         if (!line.empty()) words.push_back(line);
     std::string error;
-    if (eng::WebProgram::start(width, height, words, error)) return 0;
+    if (eng::web::start(width, height, words, error)) return 0;
     emscripten_log(EM_LOG_ERROR, "music-toy: %s", error.c_str());
     return 1;
 }
 
 EMSCRIPTEN_KEEPALIVE double mt_frame(double nowMs) {
-    return eng::WebProgram::frame(nowMs);
+    return eng::web::frame(nowMs);
 }
 
 EMSCRIPTEN_KEEPALIVE void mt_pointer(int kind, int mouse, double id, float x, float y) {

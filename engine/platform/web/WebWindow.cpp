@@ -1,7 +1,7 @@
 #include "engine/platform/web/WebWindow.h"
 
 #include "engine/events/Scancode.h"
-#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/GLView.h"
 
 #include <emscripten.h>

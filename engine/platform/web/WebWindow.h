@@ -1,15 +1,15 @@
 #pragma once
 // The page's canvas as the program's window: the page hands over pointer, key and page events as
 // they come (they wait here until the next frame takes them), and frames go up on the canvas.
-#include "engine/backends/DesktopWindow.h"
-#include "engine/backends/FingerIds.h"
-#include "engine/backends/LetterboxBars.h"
+#include "engine/input/FingerIds.h"
+#include "engine/platform/Window.h"
+#include "engine/screen/LetterboxBars.h"
 
 #include <vector>
 
 namespace eng {
 
-class WebWindow final : public DesktopWindow {
+class WebWindow final : public Window {
 public:
     enum class Pointer { Down = 0, Move = 1, Up = 2, Cancel = 3 };
 
