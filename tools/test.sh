@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: first the optimised build,
-# then the same suite under AddressSanitizer + UndefinedBehaviorSanitizer (LeakSanitizer on).
+# then the same suite under AddressSanitizer + UndefinedBehaviorSanitizer (LeakSanitizer on),
+# then the web page's tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -17,6 +18,11 @@ for preset in default asan; do
   # Loopback only: no test may reach past 127.0.0.1.
   bash tools/offline.sh ctest --preset "$preset" -j "$jobs" --timeout 600
 done
+
+# The web page in headless Chromium, served by nginx, inside the same loopback-only namespace.
+echo "=== web page"
+site="$(bash tools/web/build.sh)"
+bash tools/offline.sh /usr/bin/python3 tests/web/page_test.py "$site"
 
 # Each libFuzzer target for a minute from its seeds: a reader that breaks again fails the run.
 echo "=== fuzz"

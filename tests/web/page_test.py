@@ -35,21 +35,34 @@ def free_port():
 
 
 class Server:
+    """The page's server, and the sample promotion server on another origin (so its catalogue
+    reaches the page only by CORS)."""
+
     def __init__(self, site, state):
-        self.site, self.state, self.port = site, state, free_port()
+        self.site, self.state, self.port = site, os.path.join(state, "page"), free_port()
+        self.promotion_state, self.promotion_port = os.path.join(state, "promotion"), free_port()
         self.url = None
 
     def start(self):
+        promotion = subprocess.run(["bash", os.path.join(ROOT, "tools/serve-promotion.sh"), "start", "--port",
+                                    str(self.promotion_port), "--root", os.path.join(ROOT, "build/default/promotion"),
+                                    "--state", self.promotion_state], check=True, capture_output=True, text=True)
         out = subprocess.run(["bash", os.path.join(ROOT, "tools/web/serve.sh"), "start", "--port", str(self.port),
-                              "--site", self.site, "--state", self.state, "--sample-promotion"],
+                              "--site", self.site, "--state", self.state, "--promotion", promotion.stdout.strip()],
                              check=True, capture_output=True, text=True)
         self.url = out.stdout.strip()
 
     def stop(self):
         subprocess.run(["bash", os.path.join(ROOT, "tools/web/serve.sh"), "stop", "--state", self.state], check=True)
+        subprocess.run(["bash", os.path.join(ROOT, "tools/serve-promotion.sh"), "stop", "--state",
+                        self.promotion_state], check=True)
 
     def log(self):
         with open(os.path.join(self.state, "access.log")) as f:
+            return f.read()
+
+    def promotion_log(self):
+        with open(os.path.join(self.promotion_state, "access.log")) as f:
             return f.read()
 
 
@@ -182,7 +195,7 @@ async def test_gate_passes_and_fails(b, server, keep):
 
 async def test_catalogue_comes_through_fetch_and_survives_a_reload(b, server, keep):
     await b.wait_for("musicToy.FS.analyzePath('/persist/apps.plist').exists", 20)
-    assert re.search(r"GET /apps/apps_android.plist 200", server.log())
+    assert re.search(r"GET /apps/apps_android.plist 200", server.promotion_log()), server.promotion_log()
     await b.wait_for("musicToy.persisted > 0", 10)
     # A fresh start of the page sees what the last one saved, before it asks the server again.
     await b.evaluate("location.reload(), true")
@@ -217,6 +230,7 @@ async def main():
         os.makedirs(keep, exist_ok=True)
     passed = failed = 0
     with tempfile.TemporaryDirectory(prefix="mt-web-") as state:
+        os.chmod(state, 0o755)  # nginx's workers read the served settings in there
         server = Server(site, state)
         server.start()
         try:

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Serves the web build's site folder (build/web/site) on 127.0.0.1 with nginx.
-#   tools/web/serve.sh start [--port N] [--site DIR] [--state DIR] [--sample-promotion]
+#   tools/web/serve.sh start [--port N] [--site DIR] [--state DIR] [--sample-promotion | --promotion URL]
 #       prints the page's address; with --sample-promotion the sample catalogue is served at
-#       /apps/ and the page is pointed at it
+#       /apps/ and the page is pointed at it; --promotion points it at another server (which must
+#       allow the page by CORS: docs/promotion.md)
 #   tools/web/serve.sh stop [--state DIR]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -13,12 +14,14 @@ site="$PWD/build/web/site"
 state="$PWD/build/web/server"
 apps="$PWD/build/default/promotion"
 promotion=0
+base=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --port) port=$2; shift 2 ;;
     --site) site=$2; shift 2 ;;
     --state) state=$2; shift 2 ;;
     --sample-promotion) promotion=1; shift ;;
+    --promotion) base=$2; shift 2 ;;
     *) echo "serve: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -47,7 +50,6 @@ case "$command" in
     state=$(cd "$state" && pwd)
     mkdir -p "$apps"
     apps=$(cd "$apps" && pwd)
-    base=""
     if [ "$promotion" = 1 ]; then
       [ -f "$apps/apps/apps_android.plist" ] ||
         { echo "serve: no sample catalogue at $apps/apps (build the default preset)" >&2; exit 2; }
@@ -69,7 +71,7 @@ PY
     ;;
   stop) stop ;;
   *)
-    echo "usage: tools/web/serve.sh start|stop [--port N] [--site DIR] [--state DIR] [--sample-promotion]" >&2
+    echo "usage: tools/web/serve.sh start|stop [--port N] [--site DIR] [--state DIR] [--sample-promotion | --promotion URL]" >&2
     exit 2
     ;;
 esac
