@@ -141,7 +141,10 @@ const Host = (() => {
 
   const calls = {
     hideBanner: () => line('hide banner'),
-    reportScreenChange: (s) => line('screen ' + s),
+    reportScreenChange: (s) => {
+      if (s === 'Play' && !Host.homeAt) Host.homeAt = performance.now();
+      line('screen ' + s);
+    },
     getAppType: () => config.appType || 'google',
     getAppVersion: () => config.version || '',
     getBundleId: () => config.bundleId || 'org.musictoy.app',

@@ -113,9 +113,15 @@
 
   // ---- the loop
   let rafId = 0, timerId = 0;
+  // ?measure: each frame's time inside the program, and touch to sound (bench/web/).
+  const measure = params.has('measure') ? {frames: [], touches: [], sounds: []} : null;
+  state.measure = measure;
   function frame(now) {
     rafId = 0;
+    topUp();
+    const t0 = measure ? performance.now() : 0;
     const next = M._mt_frame(now);
+    if (measure) measure.frames.push(performance.now() - t0);
     ++state.frames;
     if (next < 0) { state.ended = true; return; }
     if (next === 0) rafId = requestAnimationFrame(frame);
@@ -127,6 +133,13 @@
     rafId = requestAnimationFrame(frame);
   }
   page.wake = wake;
+  // Touches and keys reach the toy as they come, between frames (their sound starts now); the
+  // frame then shows what they did.
+  function handOver() {
+    if (state.started) M._mt_input(performance.now());
+    topUp();
+    wake();
+  }
 
   // ---- sound
   const audio = {context: null, node: null, block: 0, blockFrames: 0};
@@ -139,6 +152,7 @@
     const capacity = 4096;
     const target = Number(params.get('audioTarget')) || 768;
     const opts = {capacity, target, lowWater: Math.max(target - 256, 128)};
+    audio.target = target;
     if (isolated) {
       opts.samples = new SharedArrayBuffer(capacity * 2 * 4);
       opts.indices = new SharedArrayBuffer(8);
@@ -164,26 +178,60 @@
     M._mt_audio_render(audio.block, frames);
     return M.HEAPF32.subarray(audio.block / 4, audio.block / 4 + frames * 2);
   }
-  function onWorklet(m) {
-    if (m.need) {
-      const samples = mix(m.need);
-      if (audio.shared) {
-        // Straight into the ring; the worklet reads up to the write index.
-        let w = Atomics.load(audio.indices, 1);
-        for (let i = 0; i < m.need; ++i, ++w) {
-          const at = (w % audio.capacity) * 2;
-          audio.ring[at] = samples[2 * i];
-          audio.ring[at + 1] = samples[2 * i + 1];
+  let quiet = 0;
+  // The mixer's next frames into the ring (shared) or to the worklet in a message; asked: the
+  // worklet asked for them (otherwise they come ahead of its asking). queued: what plays first.
+  function feed(frames, queued, asked) {
+    const samples = mix(frames);
+    if (measure) {
+      // A note's first sounding sample after a quiet stretch (the bench lets each note die away);
+      // it leaves the worklet after what is queued before it.
+      const rate = audio.context.sampleRate;
+      for (let i = 0; i < frames; ++i) {
+        const x = Math.max(Math.abs(samples[2 * i]), Math.abs(samples[2 * i + 1]));
+        if (x < 0.002) {
+          ++quiet;
+          continue;
         }
-        Atomics.store(audio.indices, 1, w);
-        audio.node.port.postMessage({frames: true, count: m.need});
-      } else {
-        const copy = Float32Array.from(samples);
-        audio.node.port.postMessage({frames: copy, count: m.need}, [copy.buffer]);
+        if (quiet > rate / 20) measure.sounds.push(performance.now() + (queued + i) / rate * 1000);
+        quiet = 0;
       }
-    } else if (m.probe) {
-      audio.probeResult = m;
     }
+    audio.queuedAt = performance.now();
+    audio.queued = queued + frames;
+    if (audio.shared) {
+      // Straight into the ring; the worklet reads up to the write index.
+      let w = Atomics.load(audio.indices, 1);
+      for (let i = 0; i < frames; ++i, ++w) {
+        const at = (w % audio.capacity) * 2;
+        audio.ring[at] = samples[2 * i];
+        audio.ring[at + 1] = samples[2 * i + 1];
+      }
+      Atomics.store(audio.indices, 1, w);
+      audio.node.port.postMessage({frames: true, count: frames, asked});
+    } else {
+      const copy = Float32Array.from(samples);
+      audio.node.port.postMessage({frames: copy, count: frames, asked}, [copy.buffer]);
+    }
+  }
+  // Frames queued in the worklet now: exact with the shared ring, else estimated from its last
+  // report.
+  function queuedNow() {
+    if (audio.shared) return Atomics.load(audio.indices, 1) - Atomics.load(audio.indices, 0);
+    const played = (performance.now() - (audio.queuedAt || 0)) * audio.context.sampleRate / 1000;
+    return Math.max((audio.queued || 0) - played, 0);
+  }
+  // The main thread is about to be busy (a frame), or a touch just started a note: the queue is
+  // filled to its target now instead of when the worklet next asks, which may be a frame later.
+  function topUp() {
+    if (!audio.node || audio.context.state !== 'running') return;
+    const queued = Math.floor(queuedNow());
+    const frames = Math.ceil((audio.target - queued) / 128) * 128;
+    if (frames > 0) feed(frames, queued, false);
+  }
+  function onWorklet(m) {
+    if (m.need) feed(m.need, m.queued, true);
+    else if (m.probe) audio.probeResult = m;
   }
   // Browsers let sound start only from a gesture's end (touchend, not touchstart): the first
   // tap's note waits in the mixer until then and sounds from its start.
@@ -279,9 +327,10 @@
     if (kind === 0) canvas.setPointerCapture(e.pointerId);
     const rect = canvas.getBoundingClientRect();
     const sx = canvas.width / rect.width, sy = canvas.height / rect.height;
+    if (measure && kind === 0) measure.touches.push(e.timeStamp);
     M._mt_pointer(kind, e.pointerType === 'mouse' ? 1 : 0, e.pointerId, (e.clientX - rect.left) * sx,
                   (e.clientY - rect.top) * sy);
-    wake();
+    handOver();
   }
   for (const type of Object.keys(KIND)) canvas.addEventListener(type, onPointer, {passive: false});
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
@@ -292,7 +341,7 @@
     if (!code) return;
     e.preventDefault();
     M._mt_key(e.type === 'keydown' ? 1 : 0, code);
-    wake();
+    handOver();
   }
   window.addEventListener('keydown', onKey);
   window.addEventListener('keyup', onKey);

@@ -28,7 +28,7 @@ class ToyOutput extends AudioWorkletProcessor {
   onMessage(m) {
     if (m.frames) {
       if (!this.shared) this.write(m.frames);
-      this.asked = Math.max(this.asked - m.count, 0);
+      if (m.asked) this.asked = Math.max(this.asked - m.count, 0);
     } else if (m.probe === 'start') {
       this.probe = {chunks: [], frames: 0, limit: m.seconds * sampleRate, from: this.played};
     } else if (m.probe === 'take') {
@@ -70,10 +70,11 @@ class ToyOutput extends AudioWorkletProcessor {
     if (queued < this.lowWater) {
       const count = Math.ceil((this.target - queued) / n) * n;
       this.asked += count;
-      this.port.postMessage({need: count});
+      // queued: what plays before the frames asked for.
+      this.port.postMessage({need: count, queued: available - take + this.asked - count});
     }
     if (this.probe && this.probe.frames < this.probe.limit) {
-      this.probe.chunks.push(Float32Array.from(left));
+      this.probe.chunks.push(Float32Array.from(left, (x, i) => (x + right[i]) / 2)); // mono
       this.probe.frames += n;
     }
     this.played += n;

@@ -45,6 +45,11 @@ EMSCRIPTEN_KEEPALIVE void mt_visibility(int hidden) {
     if (WebWindow* w = WebWindow::current()) w->visibility(hidden != 0);
 }
 
+// After the page's input events: they reach the toy at once.
+EMSCRIPTEN_KEEPALIVE int mt_input(double nowMs) {
+    return eng::web::inputArrived(nowMs) ? 1 : 0;
+}
+
 // The worklet wants frames: interleaved stereo into out. False when no sound is open.
 EMSCRIPTEN_KEEPALIVE int mt_audio_render(float* out, int frames) {
     return eng::audio::WebAudioDevice::renderInto(out, frames) ? 1 : 0;

@@ -81,14 +81,29 @@ bool start(int width, int height, const std::vector<std::string>& args, std::str
     return true;
 }
 
+namespace {
+
+// The time slept went to the timers; the next frame takes one frame's step.
+void endRest(Run* run, double now) {
+    if (run->restFrom < 0) return;
+    run->program->rested(std::max(now - run->restFrom, 0.0) / 1000.0, run->restInterval);
+    run->restFrom = -1;
+}
+
+} // namespace
+
+bool inputArrived(double now) {
+    Run* run = g_run;
+    if (!run) return false;
+    endRest(run, now);
+    run->program->waitForInput(0); // takes what the page queued; never waits
+    return run->program->handleInputBetweenFrames();
+}
+
 double frame(double now) {
     Run* run = g_run;
     if (!run) return -1;
-    if (run->restFrom >= 0) {
-        // The time slept went to the timers; this frame takes one frame's step.
-        run->program->rested(std::max(now - run->restFrom, 0.0) / 1000.0, run->restInterval);
-        run->restFrom = -1;
-    }
+    endRest(run, now);
     const Program::Next next = run->program->step();
     switch (next.kind) {
     case Program::Next::Kind::End:

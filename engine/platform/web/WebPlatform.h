@@ -34,6 +34,9 @@ bool start(int width, int height, const std::vector<std::string>& args, std::str
 // next animation frame; a positive number of milliseconds for a rest that any event ends; -2
 // when only an event (the page shown again) brings the next; -1 once the run has ended.
 double frame(double nowMs);
+// The page handed over input between frames: it reaches the toy now, as on the desktop, so a
+// touch starts its sound before the next animation frame. False when a frame must handle it.
+bool inputArrived(double nowMs);
 
 } // namespace web
 
