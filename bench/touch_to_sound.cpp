@@ -14,8 +14,8 @@
 // voice and the note emitters): wall time of the touchesBegan call.
 #include "toy_rig.h"
 
-#include "engine/events/TouchInput.h"
 #include "engine/audio/null/NullAudioDevice.h"
+#include "engine/events/TouchInput.h"
 #include "instruments/MTouch.h"
 
 #include <benchmark/benchmark.h>

@@ -83,7 +83,7 @@ private:
     bool inBackground_ = false;
     bool torn_ = false;     // the engine was torn down
     bool finished_ = false; // and the window closed
-    bool looking_ = false; // only while the step itself draws the frame, never inside a present
+    bool looking_ = false;  // only while the step itself draws the frame, never inside a present
     std::chrono::steady_clock::time_point lastLook_{};
     int64_t frame_ = 0;
     int framesAfterScript_ = 0;

@@ -1,7 +1,7 @@
 #include "engine/platform/Script.h"
 
-#include "engine/input/FrameInput.h"
 #include "engine/events/Scancode.h"
+#include "engine/input/FrameInput.h"
 #include "engine/platform/ScriptHooks.h"
 #include "engine/scene/GLView.h"
 #include "engine/screen/Letterbox.h"

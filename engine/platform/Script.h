@@ -28,7 +28,7 @@ struct ScriptEvent {
     bool pixels = false;
     bool hasPoint = false; // cancel carries none: the finger's last place is used
     int key = 0;
-    int scancode = 0; // keydown, keyup: the physical key
+    int scancode = 0;              // keydown, keyup: the physical key
     std::string name;              // shot file name or command name
     std::vector<std::string> args; // command arguments
 };

@@ -40,7 +40,7 @@ public:
 
 // Opens a window of the given title and size (in pixels), its view at the launch ratio
 // (Letterbox::atLaunch); null with a reason on failure.
-using WindowFactory = std::function<std::unique_ptr<Window>(const std::string& title, int width,
-                                                                   int height, std::string& error)>;
+using WindowFactory = std::function<std::unique_ptr<Window>(const std::string& title, int width, int height,
+                                                            std::string& error)>;
 
 } // namespace eng

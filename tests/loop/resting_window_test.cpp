@@ -3,14 +3,14 @@
 // falling due) ends the sleep, with the time slept counted by the timers and not by what a
 // touch starts.
 #include "engine/actions/Action.h"
-#include "engine/platform/Window.h"
-#include "engine/platform/ProgramMain.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListener.h"
 #include "engine/platform/Application.h"
-#include "engine/render/software/SoftwareRenderer.h"
+#include "engine/platform/ProgramMain.h"
+#include "engine/platform/Window.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"

@@ -1,9 +1,9 @@
 // Where the view sits on a screen: the ratio a launch keeps, the view's rectangle after any
 // resize, which screen pixels belong to it, and the bars a screenshot shows beside it.
-#include "engine/screen/LetterboxBars.h"
-#include "engine/screen/Screenshot.h"
 #include "engine/render/software/SoftwareRenderer.h"
 #include "engine/screen/Letterbox.h"
+#include "engine/screen/LetterboxBars.h"
+#include "engine/screen/Screenshot.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "render_test_support.h"
 
 #include "engine/base/Ref.h"
-#include "engine/render/software/SoftwareRenderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/software/SoftwareRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The real frame loop run headless with a script, on a tiny application of the test's own:
 // touches batched per frame in script order with stable ids, keys, script hooks, screenshots,
 // when the run stops, and the exit codes.
-#include "engine/platform/ProgramMain.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/EventListener.h"
 #include "engine/image/Image.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/LaunchOptions.h"
+#include "engine/platform/ProgramMain.h"
 #include "engine/platform/ProgramQuit.h"
 #include "engine/platform/ScriptHooks.h"
 #include "engine/render/Texture2D.h"
@@ -135,7 +135,8 @@ protected:
         std::vector<const char*> argv{"music-toy"};
         for (const std::string& a : args)
             argv.push_back(a.c_str());
-        return runProgram(int(argv.size()), argv.data(), ProgramSetup{"/resources", nullptr, nullptr, nullptr});
+        return runProgram(int(argv.size()), argv.data(),
+                          ProgramSetup{"/resources", nullptr, nullptr, nullptr});
     }
     fs::path dir;
 };

@@ -2,14 +2,14 @@
 // launch ratio, what the screen shows is the picture undistorted between bars of its edge
 // colours, and a click on a drawn square lands on that square in design space. The screen is
 // read from Xvfb's own framebuffer file, so this is what a user would see.
+#include "engine/events/EventListener.h"
 #include "engine/input/FrameInput.h"
 #include "engine/platform/desktop/sdl/SdlWindow.h"
-#include "engine/events/EventListener.h"
-#include "engine/render/software/SoftwareRenderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/GLView.h"
-#include "engine/screen/Letterbox.h"
 #include "engine/scene/Sprite.h"
+#include "engine/screen/Letterbox.h"
 #include "support/TempDir.h"
 #include "support/Xvfb.h"
 

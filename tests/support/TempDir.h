@@ -54,7 +54,8 @@ private:
             if (!it->is_regular_file(ec) || (ext != ".png" && ext != ".wav")) continue;
             const std::filesystem::path target = to / std::filesystem::relative(it->path(), path_, ec);
             std::filesystem::create_directories(target.parent_path(), ec);
-            std::filesystem::copy_file(it->path(), target, std::filesystem::copy_options::overwrite_existing, ec);
+            std::filesystem::copy_file(it->path(), target, std::filesystem::copy_options::overwrite_existing,
+                                       ec);
         }
     }
 

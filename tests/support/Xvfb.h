@@ -36,7 +36,7 @@ public:
         if (pipe(fds) != 0) return false;
         std::string fd = std::to_string(fds[1]);
         std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        std::vector<std::string> words = {"Xvfb", "-displayfd", fd,     "-screen",  "0",
+        std::vector<std::string> words = {"Xvfb", "-displayfd", fd,    "-screen",   "0",
                                           screen, "-fbdir",     fbdir, "-nolisten", "tcp"};
         std::vector<char*> argv;
         for (std::string& w : words)

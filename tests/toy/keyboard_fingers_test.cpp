@@ -4,8 +4,8 @@
 #include "ToyFixture.h"
 
 #include "app/Screens.h"
-#include "engine/input/FingerIds.h"
 #include "engine/events/Scancode.h"
+#include "engine/input/FingerIds.h"
 #include "instruments/DrumsScene.h"
 #include "instruments/InstrumentScene.h"
 #include "instruments/PercScene.h"

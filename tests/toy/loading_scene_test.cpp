@@ -212,7 +212,8 @@ TEST_F(LoadingSceneTest, WhatItLoadsStaysWhileTheSplashGoesWithTheScene) {
     EXPECT_NE(eng::TextureCache::instance().getTextureForKey("splash.jpg"), nullptr);
     eng::Director::getInstance()->mainLoop(1.0f / 60);
     ASSERT_NE(runningLayer<PlayScene>(), nullptr);
-    EXPECT_EQ(eng::TextureCache::instance().getTextureForKey("splash.jpg"), nullptr) << "nothing shows it now";
+    EXPECT_EQ(eng::TextureCache::instance().getTextureForKey("splash.jpg"), nullptr)
+        << "nothing shows it now";
     // Through two more switches nothing shows the notes, and they stay for the emitters.
     for (const char* screen : {"Bells", "Play"}) {
         eng::Director::getInstance()->replaceScene(makeSceneNamed(screen));

@@ -17,15 +17,15 @@
 #include "engine/io/FileUtils.h"
 #include "engine/platform/EngineServices.h"
 #include "engine/render/Label.h"
-#include "engine/render/software/SoftwareRenderer.h"
 #include "engine/render/SpriteFrame.h"
+#include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/GLView.h"
-#include "engine/screen/Letterbox.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scenefile/ActionTimeline.h"
 #include "engine/scenefile/SceneReader.h"
+#include "engine/screen/Letterbox.h"
 #include "instruments/InstrumentScene.h"
 
 #include <algorithm>

@@ -10,9 +10,9 @@
 #endif
 
 #include <cstdio>
-#include <unistd.h>
 #include <map>
 #include <set>
+#include <unistd.h>
 #include <vector>
 
 namespace eng::midi {

@@ -9,8 +9,8 @@ namespace eng {
 
 namespace {
 
-constexpr double kLongestRest = 1.0;  // seconds a still window sleeps at most
-constexpr int kHiddenWaitMs = 100;    // a hidden window looks for its events this often
+constexpr double kLongestRest = 1.0; // seconds a still window sleeps at most
+constexpr int kHiddenWaitMs = 100;   // a hidden window looks for its events this often
 
 // Between frames the driver waits on the window's events, not in a sleep: touches and keys reach
 // the toy as they come (a key sounds in the next audio period, not after the next frame), still
@@ -31,8 +31,9 @@ void waitForNextFrame(Program& program, FramePacer::Clock::time_point deadline) 
 double restUntilSomethingHappens(Program& program, double seconds) {
     using Clock = FramePacer::Clock;
     const Clock::time_point start = Clock::now();
-    const Clock::time_point until = start + std::chrono::duration_cast<Clock::duration>(
-                                                std::chrono::duration<double>(std::min(seconds, kLongestRest)));
+    const Clock::time_point until =
+        start + std::chrono::duration_cast<Clock::duration>(
+                    std::chrono::duration<double>(std::min(seconds, kLongestRest)));
     for (int ms; (ms = millisecondsUntil(until)) > 0;)
         if (program.waitForInput(ms)) break;
     return std::chrono::duration<double>(Clock::now() - start).count();

@@ -13,7 +13,8 @@ FrameTime WindowClock::tick() {
 }
 
 void WindowClock::restart(double stepSeconds) {
-    last_ = Clock::now() - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(stepSeconds));
+    last_ = Clock::now() -
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(stepSeconds));
 }
 
 } // namespace eng

@@ -18,7 +18,8 @@ int FixedStepClock::audioFramesOwed() {
 
 FrameTime RealTimeClock::tick() {
     const Clock::time_point now = Clock::now();
-    wallStep_ = first_ ? double(float(kHeadlessFrameSeconds)) : std::max(std::chrono::duration<double>(now - last_).count(), 0.0);
+    wallStep_ = first_ ? double(float(kHeadlessFrameSeconds))
+                       : std::max(std::chrono::duration<double>(now - last_).count(), 0.0);
     first_ = false;
     last_ = now;
     scriptTime_ += wallStep_;
@@ -26,7 +27,8 @@ FrameTime RealTimeClock::tick() {
 }
 
 void RealTimeClock::restart(double stepSeconds) {
-    last_ = Clock::now() - std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(stepSeconds));
+    last_ = Clock::now() -
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(stepSeconds));
 }
 
 int RealTimeClock::audioFramesOwed() {

@@ -17,7 +17,8 @@ HeadlessPlatform::HeadlessPlatform(bool realTime, MidiInputFactory openMidi)
         clock_ = std::make_unique<FixedStepClock>();
 }
 
-std::unique_ptr<Window> HeadlessPlatform::openWindow(const std::string&, const Letterbox& screen, std::string&) {
+std::unique_ptr<Window> HeadlessPlatform::openWindow(const std::string&, const Letterbox& screen,
+                                                     std::string&) {
     return std::make_unique<HeadlessWindow>(screen);
 }
 

@@ -1,7 +1,7 @@
 #include "engine/render/software/Shapes.h"
 
-#include "engine/render/software/VisibleBoxes.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/software/VisibleBoxes.h"
 
 #include <cmath>
 

@@ -69,19 +69,23 @@ bool SdlInput::take(const SDL_Event& e, const GLView& view, const Letterbox& box
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown_) break;
         if (!box.contains(Vec2(float(e.button.x), float(e.button.y)))) break; // a click in a bar
         mouseDown_ = true;
-        input.touches.down(FingerIds::kMouseId, toDesign(view, box, Vec2(float(e.button.x), float(e.button.y))));
+        input.touches.down(FingerIds::kMouseId,
+                           toDesign(view, box, Vec2(float(e.button.x), float(e.button.y))));
         break;
     case SDL_MOUSEMOTION:
         if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-        input.touches.move(FingerIds::kMouseId, toDesign(view, box, Vec2(float(e.motion.x), float(e.motion.y))));
+        input.touches.move(FingerIds::kMouseId,
+                           toDesign(view, box, Vec2(float(e.motion.x), float(e.motion.y))));
         break;
     case SDL_MOUSEBUTTONUP:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
         mouseDown_ = false;
-        input.touches.up(FingerIds::kMouseId, toDesign(view, box, Vec2(float(e.button.x), float(e.button.y))));
+        input.touches.up(FingerIds::kMouseId,
+                         toDesign(view, box, Vec2(float(e.button.x), float(e.button.y))));
         break;
     case SDL_KEYDOWN:
-        if (!e.key.repeat) input.keys.push_back({keyCodeOf(e.key.keysym.sym), true, int(e.key.keysym.scancode)});
+        if (!e.key.repeat)
+            input.keys.push_back({keyCodeOf(e.key.keysym.sym), true, int(e.key.keysym.scancode)});
         break;
     case SDL_KEYUP:
         input.keys.push_back({keyCodeOf(e.key.keysym.sym), false, int(e.key.keysym.scancode)});

@@ -3,8 +3,8 @@
 // between: where the only GL is a software rasteriser this is the cheapest way to the screen.
 // Only the changed rectangles are converted into the surface's pixel format (in one pass) and
 // sent to the window system; the bars are made again when the picture's edges changed.
-#include "engine/screen/LetterboxBars.h"
 #include "engine/screen/Letterbox.h"
+#include "engine/screen/LetterboxBars.h"
 
 #include <vector>
 

@@ -57,8 +57,10 @@ public:
         WindowDrawing drawing = chooseWindowDrawing(window_, error);
         renderer_ = drawing.presenter;
         gpu_ = std::move(drawing.gpu);
-        if (drawing.surface) surface_ = std::make_unique<SdlSurfacePresenter>(window_);
-        else if (renderer_) texturePresenter_ = std::make_unique<SdlTexturePresenter>(renderer_);
+        if (drawing.surface)
+            surface_ = std::make_unique<SdlSurfacePresenter>(window_);
+        else if (renderer_)
+            texturePresenter_ = std::make_unique<SdlTexturePresenter>(renderer_);
         return renderer_ || surface_;
     }
 

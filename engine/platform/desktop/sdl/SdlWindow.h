@@ -7,7 +7,6 @@
 namespace eng {
 
 // Matches WindowFactory.
-std::unique_ptr<Window> openSdlWindow(const std::string& title, int width, int height,
-                                             std::string& error);
+std::unique_ptr<Window> openSdlWindow(const std::string& title, int width, int height, std::string& error);
 
 } // namespace eng

@@ -1,11 +1,10 @@
 #pragma once
 // Every screen is a layer in a scene of its own: create the scene, create the layer and run its
-// set-up, scale the layer by the fitting scale, add it. A layer whose set-up fails is discarded
-// and no scene is returned.
-#include "app/AppShell.h"
+// set-up, scale the layer by the fitting scale (the application's, AppShell::currentFitScale),
+// add it. A layer whose set-up fails is discarded and no scene is returned.
 #include "engine/scene/Scene.h"
 
-template <class ScreenLayer> eng::Scene* makeScreenScene() {
+template <class ScreenLayer> eng::Scene* makeScreenScene(float fitScale) {
     eng::Scene* scene = eng::Scene::create();
     auto* layer = new ScreenLayer();
     if (!layer->init()) {
@@ -13,8 +12,7 @@ template <class ScreenLayer> eng::Scene* makeScreenScene() {
         return nullptr;
     }
     layer->autorelease();
-    AppShell* app = AppShell::getInstance();
-    layer->setScale(app ? app->fitScale : 1.0f);
+    layer->setScale(fitScale);
     scene->addChild(layer);
     return scene;
 }
