@@ -43,9 +43,8 @@ public:
 
     void enqueue(uint64_t id, std::function<void()> job) {
         if (!kThreads) {
-            MainThreadQueue::instance().post([generation = generation_, id, job = std::move(job)] {
-                runInline(generation, id, job);
-            });
+            MainThreadQueue::instance().post(
+                [generation = generation_, id, job = std::move(job)] { runInline(generation, id, job); });
             return;
         }
         {

@@ -16,7 +16,8 @@ EM_JS(char*, mt_host_call, (const char* method, const char* a, const char* b, co
 
 namespace {
 
-std::string call(const char* method, const char* a = nullptr, const char* b = nullptr, const char* c = nullptr) {
+std::string call(const char* method, const char* a = nullptr, const char* b = nullptr,
+                 const char* c = nullptr) {
     char* result = mt_host_call(method, a, b, c);
     std::string out = result ? result : "";
     std::free(result);

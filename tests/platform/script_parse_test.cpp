@@ -93,10 +93,37 @@ TEST(ScriptParse, ValidLinesBecomeTimedEvents) {
 // some C++ libraries): every text reads as from_chars reads it, to the last bit, or is refused
 // where from_chars refuses it.
 TEST(ScriptParse, TimesReadAsFromCharsReadsThem) {
-    const char* texts[] = {"0", "1", "1.", ".5", "+2.5", "0.1", "1e1", "1E-1", "0.30000000000000004",
-                           "3599.9999999999995", "00012", "-0", "4.9e-324", "2.2250738585072014e-308",
-                           "1e-400", "1e400", "1e", "1e+", ".", "+", "-1", "+-0", "--1", "1.2.3", "0x10",
-                           "inf", "nan", "1_0", "12abc", "3600", "3600.0000000000005"};
+    const char* texts[] = {"0",
+                           "1",
+                           "1.",
+                           ".5",
+                           "+2.5",
+                           "0.1",
+                           "1e1",
+                           "1E-1",
+                           "0.30000000000000004",
+                           "3599.9999999999995",
+                           "00012",
+                           "-0",
+                           "4.9e-324",
+                           "2.2250738585072014e-308",
+                           "1e-400",
+                           "1e400",
+                           "1e",
+                           "1e+",
+                           ".",
+                           "+",
+                           "-1",
+                           "+-0",
+                           "--1",
+                           "1.2.3",
+                           "0x10",
+                           "inf",
+                           "nan",
+                           "1_0",
+                           "12abc",
+                           "3600",
+                           "3600.0000000000005"};
     for (const char* text : texts) {
         SCOPED_TRACE(text);
         std::string_view t(text);

@@ -11,7 +11,9 @@
 EM_JS(void, mt_page_fetch,
       (int token, double id, const char* url, int post, const char* headers, const char* body, int bodySize,
        double timeoutMs, double maxBytes, int maxRedirects),
-      { Module.page.fetch(token, id, url, post, headers, body, bodySize, timeoutMs, maxBytes, maxRedirects); });
+      {
+          Module.page.fetch(token, id, url, post, headers, body, bodySize, timeoutMs, maxBytes, maxRedirects);
+      });
 EM_JS(void, mt_page_fetch_abort, (int token), { Module.page.fetchAbort(token); });
 
 namespace eng::network {
@@ -69,6 +71,6 @@ void FetchWorker::done(int token, double id, int code, char* body, int size, con
 } // namespace eng::network
 
 extern "C" EMSCRIPTEN_KEEPALIVE void mt_fetch_done(int token, double id, int code, char* body, int size,
-                                                  const char* headers, const char* error) {
+                                                   const char* headers, const char* error) {
     eng::network::FetchWorker::done(token, id, code, body, size, headers, error);
 }

@@ -41,8 +41,8 @@ std::unique_ptr<Window> WebPlatform::openWindow(const std::string&, const Letter
 
 void WebPlatform::startSound() {
     std::string error;
-    if (!AudioEngine::useDevice(std::make_unique<audio::WebAudioDevice>(), audio::WebAudioDevice::kPeriodFrames,
-                                &error))
+    if (!AudioEngine::useDevice(std::make_unique<audio::WebAudioDevice>(),
+                                audio::WebAudioDevice::kPeriodFrames, &error))
         emscripten_log(EM_LOG_WARN, "music-toy: no sound (%s); playing silently", error.c_str());
 }
 

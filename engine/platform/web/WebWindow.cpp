@@ -9,7 +9,8 @@
 // The canvas side of a present: the page copies the rectangle out of the heap (an ImageData may
 // not look into memory that grows) and puts it in the view's place.
 EM_JS(void, mt_page_put_frame,
-      (const uint8_t* pixels, int pitch, int frameW, int frameH, int atX, int atY, int x0, int y0, int x1, int y1),
+      (const uint8_t* pixels, int pitch, int frameW, int frameH, int atX, int atY, int x0, int y0, int x1,
+       int y1),
       { Module.page.putFrame(pixels, pitch, frameW, frameH, atX, atY, x0, y0, x1, y1); });
 // One bar as a strip of colours (one pixel per row or column) stretched over its rectangle.
 EM_JS(void, mt_page_put_bar, (const uint8_t* colours, int length, int sides, int x, int y, int w, int h),
@@ -145,7 +146,8 @@ void WebWindow::present(const SoftwareRenderer& frame) {
     const uint8_t* pixels = frame.framebuffer();
     const int pitch = int(frame.pitch());
     auto put = [&](int x0, int y0, int x1, int y1) {
-        mt_page_put_frame(pixels, pitch, frame.width(), frame.height(), letterbox_.x, letterbox_.y, x0, y0, x1, y1);
+        mt_page_put_frame(pixels, pitch, frame.width(), frame.height(), letterbox_.x, letterbox_.y, x0, y0,
+                          x1, y1);
     };
     if (wholeFrame_) {
         put(0, 0, frame.width(), frame.height());
