@@ -16,7 +16,8 @@ target_compile_options(project_warnings INTERFACE -Wall -Wextra -Wno-unused-para
 if(WARNINGS_AS_ERRORS)
   target_compile_options(project_warnings INTERFACE -Werror)
 endif()
-add_compile_options(-ffp-contract=off -fwasm-exceptions)
+# SIMD128 for the span kernel (engine/render/software/SpansSimd128.cpp): every current browser has it.
+add_compile_options(-ffp-contract=off -fwasm-exceptions -msimd128)
 add_link_options(-fwasm-exceptions)
 
 # Header-only libraries of the machine, seen through a folder of their own: /usr/include itself
@@ -63,3 +64,14 @@ set_property(SOURCE extras/PromotedApps.cpp APPEND PROPERTY COMPILE_DEFINITIONS
   MT_EXTRAS_PAGE_LINK="${MT_EXTRAS_PAGE_LINK}")
 
 add_subdirectory(web)
+
+# The raster tests as WebAssembly, run by node (tools/test.sh): the SIMD128 span kernel must draw
+# the portable loop's pixels to the bit. Debian's googletest sources, built for the web here.
+if(BUILD_TESTS AND EXISTS /usr/src/googletest/googletest/CMakeLists.txt)
+  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  add_executable(web_raster_test tests/platform/render_raster_test.cpp)
+  target_include_directories(web_raster_test PRIVATE tests tests/platform)
+  target_link_libraries(web_raster_test PRIVATE engine_core gtest_main project_warnings)
+  target_link_options(web_raster_test PRIVATE -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+endif()

@@ -24,6 +24,9 @@ done
 # The web page in headless Chromium, served by nginx, inside the same loopback-only namespace.
 echo "=== web page"
 site="$(bash tools/web/build.sh)"
+# The raster tests as WebAssembly (the SIMD128 span kernel against the portable loop); node's own
+# fetch would take the program's file name for a web address.
+node --no-experimental-fetch build/web/web_raster_test.js
 bash tools/offline.sh /usr/bin/python3 tests/web/page_test.py "$site"
 
 # Each libFuzzer target for a minute from its seeds: a reader that breaks again fails the run.
