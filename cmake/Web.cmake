@@ -37,12 +37,11 @@ target_include_directories(web_libs SYSTEM INTERFACE "${MT_WEB_LIBS}/include" "$
 target_link_libraries(web_libs INTERFACE ${L}/libfreetype.a ${L}/libpng16.a ${L}/libturbojpeg.a ${L}/libvorbisenc.a
                       ${L}/libvorbis.a ${L}/libogg.a ${L}/libsoxr.a ${L}/libpugixml.a ${L}/libz.a)
 
-# Every engine source but the desktop's (SDL, RtMidi, JNI, curl, the command-line program and the
-# desktop driver, the spawned link opener); the desktop's wall clock serves the page too.
+# Every engine source but the desktop's (SDL, RtMidi, JNI, curl, the spawned link opener). The
+# command-line program stays: the page runs headless scripted sessions with it (tests/web).
 file(GLOB_RECURSE ENGINE_ALL CONFIGURE_DEPENDS engine/*.cpp engine/*.c)
 set(ENGINE_WEB_SRC ${ENGINE_ALL})
-list(FILTER ENGINE_WEB_SRC EXCLUDE REGEX "/(sdl|rtmidi|jni)/|/CurlWorker.cpp$|/platform/ProgramMain.cpp$")
-list(FILTER ENGINE_WEB_SRC EXCLUDE REGEX "/platform/desktop/(DesktopPlatform|XdgOpen).cpp$")
+list(FILTER ENGINE_WEB_SRC EXCLUDE REGEX "/(sdl|rtmidi|jni)/|/CurlWorker.cpp$|/platform/desktop/XdgOpen.cpp$")
 # The page's entry points are the program's, linked once (web/CMakeLists.txt).
 list(FILTER ENGINE_WEB_SRC EXCLUDE REGEX "/platform/web/WebEntry.cpp$")
 add_library(engine_core STATIC ${ENGINE_WEB_SRC})

@@ -357,7 +357,17 @@
     wake();
   });
 
-  // ---- start
+  // ---- start: the toy; or, for the tests, nothing until a headless session is asked for
+  if (params.has('session')) {
+    state.run = (args) => {
+      const text = toHeap(args.join('\n'));
+      const code = M._mt_run(text);
+      M._free(text);
+      return code;
+    };
+    state.ready = true;
+    return;
+  }
   const args = [];
   if (params.get('scene')) args.push('--scene', params.get('scene'));
   const argText = toHeap(args.join('\n'));

@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """The web build in headless Chromium, served by nginx on 127.0.0.1: the page loads and plays,
 two fingers sound at their bars' pitches (read back from the sound worklet), the grown-ups gate
-passes and fails, the catalogue comes through fetch and what the toy saved survives a reload, and
-a second visit plays with the server stopped (the service worker's copy).
+passes and fails, the catalogue comes through fetch and what the toy saved survives a reload, a
+second visit plays with the server stopped (the service worker's copy), and a scripted session
+gives the native build's pictures and mix.
 usage: page_test.py SITE_DIR [--keep DIR]   (run inside tools/offline.sh)"""
 import asyncio
+import base64
+import json
 import math
 import os
 import re
+import shutil
 import socket
 import subprocess
 import sys
@@ -74,9 +78,12 @@ def goertzel(samples, rate, hz):
     return s1 * s1 + s2 * s2 - k * s1 * s2
 
 
-async def started(b, url):
+async def started(b, url, what="started"):
+    # A new document, not the one before it that may still answer.
+    before = await b.evaluate("performance.timeOrigin")
     await b.goto(url)
-    await b.wait_for("window.musicToy && (window.musicToy.started || window.musicToy.error)", 60)
+    await b.wait_for("performance.timeOrigin !== %r && window.musicToy && (window.musicToy.%s || window.musicToy.error)"
+                     % (before, what), 60)
     error = await b.evaluate("window.musicToy.error")
     assert not error, error
 
@@ -198,8 +205,9 @@ async def test_catalogue_comes_through_fetch_and_survives_a_reload(b, server, ke
     assert re.search(r"GET /apps/apps_android.plist 200", server.promotion_log()), server.promotion_log()
     await b.wait_for("musicToy.persisted > 0", 10)
     # A fresh start of the page sees what the last one saved, before it asks the server again.
+    before = await b.evaluate("performance.timeOrigin")
     await b.evaluate("location.reload(), true")
-    await b.wait_for("window.musicToy && window.musicToy.FS && window.musicToy.started", 60)
+    await b.wait_for("performance.timeOrigin !== %r && window.musicToy && window.musicToy.started" % before, 60)
     assert await b.evaluate("musicToy.savedAtStart.includes('apps.plist')"), \
         await b.evaluate("musicToy.savedAtStart")
 
@@ -219,8 +227,67 @@ async def test_second_visit_plays_with_the_server_stopped(b, server, keep):
         server.start()
 
 
+# The session tools/test-arm64.sh compares across processors: home, play, a two-finger chord.
+SESSION = """at 1.5 shot home
+at 2.0 down 1 480 290
+at 2.1 up 1 480 290
+at 3.5 down 1 300 200
+at 3.5 down 2 652 200
+at 3.7 shot xylophone
+at 4.0 up 1 300 200
+at 4.0 up 2 652 200
+at 5.0 shot particles
+at 5.5 key 6
+"""
+SESSION_FILES = ["home.png", "xylophone.png", "particles.png", "mix.wav"]
+
+
+async def test_a_scripted_session_is_the_native_builds(b, server, keep):
+    """The same headless session in the page and in the native program: the same pictures, and
+    mixes within the bound the arm64 build is held to."""
+    out = tempfile.mkdtemp(prefix="mt-web-session-")
+    try:
+        script = os.path.join(out, "session.txt")
+        with open(script, "w") as f:
+            f.write(SESSION)
+        native = os.path.join(out, "native")
+        os.makedirs(os.path.join(native, "data"))
+        subprocess.run([os.path.join(ROOT, "build/default/music-toy"), "--headless", "--script", script,
+                        "--screenshots", native, "--audio-out", os.path.join(native, "mix.wav")],
+                       check=True, capture_output=True, env=dict(os.environ, MT_WRITABLE_DIR=native + "/data"))
+        await started(b, server.url + "?sw=0&session=1", "ready")
+        code = await b.evaluate("""(() => {
+            const FS = musicToy.FS;
+            FS.writeFile('/tmp/session.txt', %s);
+            return musicToy.run(['--headless', '--script', '/tmp/session.txt', '--screenshots', '/tmp/shots',
+                                 '--audio-out', '/tmp/shots/mix.wav']);
+        })()""" % json.dumps(SESSION))
+        assert code == 0, "the page's session ended with %r" % code
+        page = os.path.join(out, "page")
+        os.makedirs(page)
+        for name in SESSION_FILES:
+            data = await b.evaluate("""(() => {
+                const bytes = musicToy.FS.readFile('/tmp/shots/%s');
+                let text = '';
+                for (let i = 0; i < bytes.length; i += 0x8000)
+                    text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+                return btoa(text);
+            })()""" % name)
+            with open(os.path.join(page, name), "wb") as f:
+                f.write(base64.b64decode(data))
+        result = subprocess.run([sys.executable, os.path.join(ROOT, "tools/compare-runs.py"), native, page]
+                                + SESSION_FILES, capture_output=True, text=True)
+        assert result.returncode == 0, result.stdout + result.stderr
+        if keep:
+            for name in SESSION_FILES:
+                shutil.copy(os.path.join(page, name), os.path.join(keep, "session-" + name))
+    finally:
+        shutil.rmtree(out, ignore_errors=True)
+
+
 TESTS = [test_loads_and_plays, test_two_fingers_sound_at_their_pitches, test_gate_passes_and_fails,
-         test_catalogue_comes_through_fetch_and_survives_a_reload, test_second_visit_plays_with_the_server_stopped]
+         test_catalogue_comes_through_fetch_and_survives_a_reload, test_second_visit_plays_with_the_server_stopped,
+         test_a_scripted_session_is_the_native_builds]
 
 
 async def main():

@@ -1,5 +1,6 @@
 // What the page calls: the launch, one frame, and the events it hands over between frames.
 #include "engine/audio/web/WebAudioDevice.h"
+#include "engine/platform/ProgramMain.h"
 #include "engine/platform/web/WebPlatform.h"
 #include "engine/platform/web/WebWindow.h"
 
@@ -11,18 +12,40 @@
 
 using eng::WebWindow;
 
+namespace {
+
+std::vector<std::string> linesOf(const char* text) {
+    std::vector<std::string> words;
+    std::istringstream lines(text ? text : "");
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) words.push_back(line);
+    return words;
+}
+
+} // namespace
+
 extern "C" {
 
 // args: the program's flags, one per line. 0 on success; otherwise the reason is logged.
 EMSCRIPTEN_KEEPALIVE int mt_start(int width, int height, const char* args) {
-    std::vector<std::string> words;
-    std::istringstream lines(args ? args : "");
-    for (std::string line; std::getline(lines, line);)
-        if (!line.empty()) words.push_back(line);
+    const std::vector<std::string> words = linesOf(args);
     std::string error;
     if (eng::web::start(width, height, words, error)) return 0;
     emscripten_log(EM_LOG_ERROR, "music-toy: %s", error.c_str());
     return 1;
+}
+
+// A whole headless run in one call, as the command line runs it (--headless --script ...): the
+// page's tests compare its shots and mix with the native build's. Instead of mt_start, never
+// beside it. The exit code.
+EMSCRIPTEN_KEEPALIVE int mt_run(const char* args) {
+    std::vector<std::string> words = linesOf(args);
+    std::vector<const char*> argv{"music-toy"};
+    for (const std::string& w : words)
+        argv.push_back(w.c_str());
+    eng::ProgramSetup setup;
+    setup.defaultResourceDir = "/resources";
+    return eng::runProgram(int(argv.size()), argv.data(), setup);
 }
 
 EMSCRIPTEN_KEEPALIVE double mt_frame(double nowMs) {

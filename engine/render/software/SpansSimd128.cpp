@@ -70,8 +70,9 @@ template <SpanKind K> int run4(SpanSetup& s) {
         const v128_t fx = wasm_v128_and(wasm_u32x4_shr(u, 8), mask8);
         const v128_t fy = wasm_v128_and(wasm_u32x4_shr(v, 8), mask8);
         const v128_t fxl = spreadLo(fx), fxh = spreadHi(fx), fyl = spreadLo(fy), fyh = spreadHi(fy);
-        v128_t srcLo = lerp16(lerp16(wasm_u16x8_extend_low_u8x16(p00), wasm_u16x8_extend_low_u8x16(p01), fxl),
-                              lerp16(wasm_u16x8_extend_low_u8x16(p10), wasm_u16x8_extend_low_u8x16(p11), fxl), fyl);
+        v128_t srcLo =
+            lerp16(lerp16(wasm_u16x8_extend_low_u8x16(p00), wasm_u16x8_extend_low_u8x16(p01), fxl),
+                   lerp16(wasm_u16x8_extend_low_u8x16(p10), wasm_u16x8_extend_low_u8x16(p11), fxl), fyl);
         v128_t srcHi =
             lerp16(lerp16(wasm_u16x8_extend_high_u8x16(p00), wasm_u16x8_extend_high_u8x16(p01), fxh),
                    lerp16(wasm_u16x8_extend_high_u8x16(p10), wasm_u16x8_extend_high_u8x16(p11), fxh), fyh);
