@@ -2,6 +2,7 @@
 
 #include "engine/base/MainThreadQueue.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace eng {
 
@@ -24,21 +26,28 @@ constexpr bool kThreads = false;
 constexpr bool kThreads = true;
 #endif
 
+// Icons of a screen arrive together: a few threads decode them side by side rather than one
+// after another (twelve took twelve times one).
+unsigned threadCount() {
+    return kThreads ? std::clamp(std::thread::hardware_concurrency(), 2u, 4u) : 0u;
+}
+
 class Worker {
 public:
     explicit Worker(uint64_t generation) : generation_(generation) {
-        if (kThreads) thread_ = std::thread([this] { run(); });
+        for (unsigned i = threadCount(); i > 0; --i)
+            threads_.emplace_back([this] { run(); });
     }
 
     ~Worker() {
-        if (!kThreads) return;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             stopping_ = true;
             queue_.clear();
         }
-        wake_.notify_one();
-        thread_.join();
+        wake_.notify_all();
+        for (std::thread& t : threads_)
+            t.join();
     }
 
     void enqueue(uint64_t id, std::function<void()> job) {
@@ -67,7 +76,7 @@ private:
     std::condition_variable wake_;
     std::deque<std::pair<uint64_t, std::function<void()>>> queue_;
     bool stopping_ = false;
-    std::thread thread_; // last: starts once everything above exists (never, without threads)
+    std::vector<std::thread> threads_; // last: they start once everything above exists (none without threads)
 };
 
 // Both only touched on the main thread; the generation tells a follow-up queued before a

@@ -8,8 +8,8 @@
 #include "engine/scene/GLView.h"
 #include "gpu/GpuTestSupport.h"
 #include "support/TempDir.h"
+#include "support/ToyFixture.h"
 #include "support/Xvfb.h"
-#include "toy/ToyFixture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
