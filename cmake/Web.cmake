@@ -49,18 +49,9 @@ target_include_directories(engine_core PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(engine_core PUBLIC web_libs PRIVATE project_warnings)
 target_compile_definitions(engine_core PUBLIC MT_PROJECT_VERSION="${PROJECT_VERSION}")
 
-file(GLOB_RECURSE TOY_SRC CONFIGURE_DEPENDS
-  app/*.cpp helpers/*.cpp instruments/*.cpp navigation/*.cpp extras/*.cpp host/*.cpp)
-# The host bridge over JNI; host/web answers the same calls from the page.
-list(FILTER TOY_SRC EXCLUDE REGEX "/host/jni/")
-add_library(toy STATIC ${TOY_SRC})
-target_link_libraries(toy PUBLIC engine_core PRIVATE project_warnings)
-set(MT_PROMOTION_BASE_URL "" CACHE STRING "Promotion server base address, ending in apps/")
-set(MT_PROMOTION_VIDEO_LINK "http://promo.musictoy.example/youtube.php" CACHE STRING "Link of the fixed YouTube entry")
-set(MT_EXTRAS_PAGE_LINK "https://www.musictoy.example/extras/" CACHE STRING "Link of the fixed Extras entry")
-set_property(SOURCE extras/PromotedApps.cpp APPEND PROPERTY COMPILE_DEFINITIONS
-  MT_PROMOTION_BASE_URL="${MT_PROMOTION_BASE_URL}" MT_PROMOTION_VIDEO_LINK="${MT_PROMOTION_VIDEO_LINK}"
-  MT_EXTRAS_PAGE_LINK="${MT_EXTRAS_PAGE_LINK}")
+# The host bridge over JNI stays out; host/web answers the same calls from the page.
+set(MT_TOY_EXCLUDE "/host/jni/")
+include(cmake/Toy.cmake)
 
 add_subdirectory(web)
 

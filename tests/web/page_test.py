@@ -228,17 +228,8 @@ async def test_second_visit_plays_with_the_server_stopped(b, server, keep):
 
 
 # The session tools/test-arm64.sh compares across processors: home, play, a two-finger chord.
-SESSION = """at 1.5 shot home
-at 2.0 down 1 480 290
-at 2.1 up 1 480 290
-at 3.5 down 1 300 200
-at 3.5 down 2 652 200
-at 3.7 shot xylophone
-at 4.0 up 1 300 200
-at 4.0 up 2 652 200
-at 5.0 shot particles
-at 5.5 key 6
-"""
+with open(os.path.join(ROOT, "tests/fixtures/cross-build-session.txt")) as f:
+    SESSION = f.read()
 SESSION_FILES = ["home.png", "xylophone.png", "particles.png", "mix.wav"]
 
 

@@ -135,7 +135,9 @@ TEST(ScriptParse, TimesReadAsFromCharsReadsThem) {
         std::string error;
         std::optional<Script> s = Script::parse(std::string("at ") + text + " end\n", "t.script", error);
         ASSERT_EQ(bool(s), accepted) << error;
-        if (accepted) EXPECT_EQ(std::bit_cast<uint64_t>(s->events[0].time), std::bit_cast<uint64_t>(want));
+        if (accepted) {
+            EXPECT_EQ(std::bit_cast<uint64_t>(s->events[0].time), std::bit_cast<uint64_t>(want));
+        }
     }
 }
 
