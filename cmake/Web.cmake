@@ -20,20 +20,19 @@ endif()
 add_compile_options(-ffp-contract=off -fwasm-exceptions -msimd128)
 add_link_options(-fwasm-exceptions)
 
-# Header-only libraries of the machine, seen through a folder of their own: /usr/include itself
-# would put the machine's C library before emscripten's.
+# Header-only libraries of the machine: stb's own folder, and nlohmann's through a folder of our
+# own (/usr/include itself would put the machine's C library before emscripten's).
 set(MT_WEB_HEADERS "${CMAKE_BINARY_DIR}/machine-headers")
-file(MAKE_DIRECTORY "${MT_WEB_HEADERS}" "${MT_WEB_HEADERS}/stb")
-foreach(dir nlohmann stb)
-  if(NOT EXISTS "${MT_WEB_HEADERS}/${dir}")
-    file(CREATE_LINK "/usr/include/${dir}" "${MT_WEB_HEADERS}/${dir}" SYMBOLIC)
-  endif()
-endforeach()
+if(NOT IS_SYMLINK "${MT_WEB_HEADERS}/nlohmann")
+  file(REMOVE_RECURSE "${MT_WEB_HEADERS}")
+  file(MAKE_DIRECTORY "${MT_WEB_HEADERS}")
+  file(CREATE_LINK /usr/include/nlohmann "${MT_WEB_HEADERS}/nlohmann" SYMBOLIC)
+endif()
 
 set(L "${MT_WEB_LIBS}/lib")
 add_library(web_libs INTERFACE)
 target_include_directories(web_libs SYSTEM INTERFACE "${MT_WEB_LIBS}/include" "${MT_WEB_LIBS}/include/freetype2"
-                           "${MT_WEB_HEADERS}" "${MT_WEB_HEADERS}/stb")
+                           "${MT_WEB_HEADERS}" /usr/include/stb)
 target_link_libraries(web_libs INTERFACE ${L}/libfreetype.a ${L}/libpng16.a ${L}/libturbojpeg.a ${L}/libvorbisenc.a
                       ${L}/libvorbis.a ${L}/libogg.a ${L}/libsoxr.a ${L}/libpugixml.a ${L}/libz.a)
 
