@@ -267,8 +267,11 @@
       M._free(h); M._free(e);
       wake();
     };
+    // Past the browser's own cache: the client keeps its validators and wants the server's 304.
+    // A redirect is followed as the browser allows (its count is not told) or, with none
+    // allowed, fails.
     fetch(url, {method: post ? 'POST' : 'GET', headers, body, signal: abort.signal,
-                redirect: maxRedirects > 0 ? 'follow' : 'error', cache: 'no-cache'})
+                redirect: maxRedirects > 0 ? 'follow' : 'error', cache: 'no-store'})
       .then(async (r) => {
         const declared = Number(r.headers.get('content-length'));
         const lines = [...r.headers].map(([k, v]) => k + ': ' + v).join('\n');

@@ -210,6 +210,13 @@ async def test_catalogue_comes_through_fetch_and_survives_a_reload(b, server, ke
     await b.wait_for("performance.timeOrigin !== %r && window.musicToy && window.musicToy.started" % before, 60)
     assert await b.evaluate("musicToy.savedAtStart.includes('apps.plist')"), \
         await b.evaluate("musicToy.savedAtStart")
+    # And asks again with the validators it kept: the unchanged catalogue is a bodiless 304.
+    await b.wait_for("Host.log.includes('screen Play')", 30)
+    for _ in range(100):
+        if re.search(r"GET /apps/apps_android.plist 304 0", server.promotion_log()):
+            break
+        await asyncio.sleep(0.1)
+    assert re.search(r"GET /apps/apps_android.plist 304 0", server.promotion_log()), server.promotion_log()
 
 
 async def test_second_visit_plays_with_the_server_stopped(b, server, keep):
