@@ -15,8 +15,13 @@
     navigator.serviceWorker.register('sw.js').catch((e) => console.warn('no offline copy: ' + e));
   }
 
-  const config = await (await fetch('config.json')).json();
-  const packIndex = await (await fetch('packs/index.json')).json();
+  async function fetchJson(path) {
+    const r = await fetch(path);
+    if (!r.ok) throw new Error(path + ' could not be read (HTTP ' + r.status + ')');
+    return r.json();
+  }
+  const config = await fetchJson('config.json');
+  const packIndex = await fetchJson('packs/index.json');
 
   // ---- the program
   let M;
@@ -376,7 +381,7 @@
   const argText = toHeap(args.join('\n'));
   const failed = M._mt_start(canvas.width, canvas.height, argText);
   M._free(argText);
-  if (failed) { state.error = 'the toy did not start'; return; }
+  if (failed) throw new Error('the toy did not start');
   state.started = true;
   splash.hidden = true;
   canvas.hidden = false;
@@ -385,6 +390,11 @@
   console.error(e);
   window.musicToy = window.musicToy || {};
   window.musicToy.error = String(e && e.stack || e);
+  // Rather than a splash that never ends: a browser without WebAssembly SIMD, or a site that
+  // could not be read.
+  const note = document.getElementById('failed');
+  note.textContent = 'The toy cannot start in this browser: ' + (e && e.message || e);
+  note.hidden = false;
 });
 
 // Physical keys as USB numbers them (the engine's scancodes).
