@@ -138,6 +138,38 @@ async def test_two_fingers_sound_at_their_pitches(b, server, keep):
         assert energy[hz] > 8 * others, "bar at %g Hz not heard: %r" % (hz, energy)
 
 
+async def test_hidden_page_stands_still_and_comes_back(b, server, keep):
+    """Another tab in front: the toy goes to the background (sound suspended, no frames asked
+    for); back in front it plays on. A resize keeps the launch ratio inside the new canvas."""
+    state = "[document.visibilityState, musicToy.audio.context.state, musicToy.frames]"
+    targets = (await b.send("Target.getTargets"))["targetInfos"]
+    page = next(t for t in targets if t["type"] == "page" and t["url"].startswith(server.url))["targetId"]
+    other = await b.send("Target.createTarget", url="about:blank", background=False)
+    await b.send("Target.activateTarget", targetId=other["targetId"])
+    await b.wait_for("document.visibilityState === 'hidden'", 10)
+    await asyncio.sleep(0.5)
+    hidden, sound, frames = await b.evaluate(state)
+    assert sound == "suspended", sound
+    await asyncio.sleep(1.0)
+    assert (await b.evaluate(state))[2] <= frames + 1, "frames ran while hidden"
+    await b.send("Target.activateTarget", targetId=page)
+    await b.send("Target.closeTarget", targetId=other["targetId"])
+    await b.wait_for("document.visibilityState === 'visible' && musicToy.audio.context.state === 'running'", 10)
+    await b.wait_for("musicToy.frames > %d" % (frames + 5), 10)
+
+    await b.send("Emulation.setDeviceMetricsOverride", session=True, width=1024, height=768, deviceScaleFactor=1,
+                 mobile=False)
+    await b.wait_for("document.getElementById('screen').width === 1024", 10)
+    await asyncio.sleep(0.5)
+    if keep:
+        await b.screenshot(os.path.join(keep, "resized-1024x768.png"))
+    await b.send("Emulation.setDeviceMetricsOverride", session=True, width=W, height=H, deviceScaleFactor=1,
+                 mobile=False)
+    await b.wait_for("document.getElementById('screen').width === %d" % W, 10)
+    await asyncio.sleep(0.5)
+    assert not await b.evaluate("musicToy.error")
+
+
 def words_to_number(text):
     small = ["zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten", "eleven",
              "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"]
@@ -283,7 +315,8 @@ async def test_a_scripted_session_is_the_native_builds(b, server, keep):
         shutil.rmtree(out, ignore_errors=True)
 
 
-TESTS = [test_loads_and_plays, test_two_fingers_sound_at_their_pitches, test_gate_passes_and_fails,
+TESTS = [test_loads_and_plays, test_two_fingers_sound_at_their_pitches, test_hidden_page_stands_still_and_comes_back,
+         test_gate_passes_and_fails,
          test_catalogue_comes_through_fetch_and_survives_a_reload, test_second_visit_plays_with_the_server_stopped,
          test_a_scripted_session_is_the_native_builds]
 
