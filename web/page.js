@@ -32,20 +32,42 @@
     print: (t) => console.log(t),
     printErr: (t) => console.warn(t),
   };
-  const packsLoaded = Promise.all(packIndex.packs.map(async (p) => {
+  // The shell pack first (the home screen waits for it alone); each instrument's sounds after it,
+  // one at a time in the menu's order, while the toy already runs.
+  const fetchPack = async (p) => {
     const r = await fetch('packs/' + p.file);
     if (!r.ok) throw new Error('pack ' + p.file + ': HTTP ' + r.status);
     return {index: p, bytes: new Uint8Array(await r.arrayBuffer())};
-  }));
+  };
+  const [shellIndex, ...instrumentIndexes] = packIndex.packs;
+  const shellLoaded = fetchPack(shellIndex);
+  let instrumentsLoaded = shellLoaded.then(() => null);
+  const instrumentPacks = instrumentIndexes.map((p) => (instrumentsLoaded = instrumentsLoaded.then(() => fetchPack(p))));
   M = await MusicToy(module);
   const FS = M.FS;
-  for (const {index, bytes} of await packsLoaded) {
+  function unpack({index, bytes}) {
+    const sounds = [];
     for (const f of index.files) {
       const path = f.path.startsWith('/') ? f.path : '/resources/' + f.path;
       FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
       FS.writeFile(path, bytes.subarray(f.offset, f.offset + f.size));
+      if (f.path.startsWith('sounds_ogg/')) sounds.push(f.path.slice('sounds_ogg/'.length));
     }
+    return sounds;
   }
+  unpack(await shellLoaded);
+  // A pack that comes after the launch (whose loading found none of its sounds) is decoded now,
+  // between frames, so its first notes do not wait for a decode.
+  const packsArrived = Promise.all(instrumentPacks.map((loaded) => loaded.then((pack) => {
+    const sounds = unpack(pack);
+    if (state.started) {
+      const names = toHeap(sounds.join('\n'));
+      M._mt_preload_sounds(names);
+      M._free(names);
+    }
+    state.packsArrived = (state.packsArrived || 0) + 1;
+  })));
+  packsArrived.catch((e) => console.warn('an instrument will play without its sounds: ' + e));
 
   // ---- settings and downloaded icons: /persist lives in IndexedDB, written after each save
   FS.mkdir('/persist');
@@ -367,6 +389,7 @@
 
   // ---- start: the toy; or, for the tests, nothing until a headless session is asked for
   if (params.has('session')) {
+    await packsArrived; // a scripted session loads every sound at its start, as the native one
     state.run = (args) => {
       const text = toHeap(args.join('\n'));
       const code = M._mt_run(text);

@@ -1,4 +1,5 @@
 // What the page calls: the launch, one frame, and the events it hands over between frames.
+#include "engine/audio/AudioEngine.h"
 #include "engine/audio/web/WebAudioDevice.h"
 #include "engine/platform/ProgramMain.h"
 #include "engine/platform/web/WebPlatform.h"
@@ -71,6 +72,12 @@ EMSCRIPTEN_KEEPALIVE void mt_visibility(int hidden) {
 // After the page's input events: they reach the toy at once.
 EMSCRIPTEN_KEEPALIVE int mt_input(double nowMs) {
     return eng::web::inputArrived(nowMs) ? 1 : 0;
+}
+
+// Sounds that arrived in a pack after the launch, one file name a line: decoded into the cache now.
+EMSCRIPTEN_KEEPALIVE void mt_preload_sounds(const char* names) {
+    for (const std::string& name : linesOf(names))
+        eng::AudioEngine::preload(name);
 }
 
 // The worklet wants frames: interleaved stereo into out. False when no sound is open.
