@@ -39,7 +39,9 @@
     if (!r.ok) throw new Error('pack ' + p.file + ': HTTP ' + r.status);
     return {index: p, bytes: new Uint8Array(await r.arrayBuffer())};
   };
-  const [shellIndex, ...instrumentIndexes] = packIndex.packs;
+  const shellIndex = packIndex.packs.find((p) => p.name === 'shell');
+  const denseIndex = packIndex.packs.find((p) => p.name === 'shell-2x');
+  const instrumentIndexes = packIndex.packs.filter((p) => p !== shellIndex && p !== denseIndex);
   const shellLoaded = fetchPack(shellIndex);
   let instrumentsLoaded = shellLoaded.then(() => null);
   const instrumentPacks = instrumentIndexes.map((p) => (instrumentsLoaded = instrumentsLoaded.then(() => fetchPack(p))));
@@ -389,7 +391,9 @@
 
   // ---- start: the toy; or, for the tests, nothing until a headless session is asked for
   if (params.has('session')) {
-    await packsArrived; // a scripted session loads every sound at its start, as the native one
+    // A scripted session finds every file at its start, as the native one does.
+    if (denseIndex) unpack(await fetchPack(denseIndex));
+    await packsArrived;
     state.run = (args) => {
       const text = toHeap(args.join('\n'));
       const code = M._mt_run(text);
@@ -405,6 +409,9 @@
   const failed = M._mt_start(canvas.width, canvas.height, argText);
   M._free(argText);
   if (failed) throw new Error('the toy did not start');
+  // The launch chose the pictures' density for this screen; twice the pixels come in a pack of
+  // their own, before the loading scene reads any.
+  if (denseIndex && M._mt_picture_density() >= 2) unpack(await fetchPack(denseIndex));
   state.started = true;
   splash.hidden = true;
   canvas.hidden = false;

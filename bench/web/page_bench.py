@@ -3,7 +3,7 @@
 (docs/performance.md): the heaviest frame (xylophone, ten fingers sweeping the bars), the same with
 the CPU throttled 4x, touch to sound inside the page, a still instrument's frames and CPU, and the
 loading at 50 Mbit/s. Run inside tools/offline.sh after tools/web/build.sh and the default build:
-  bash tools/offline.sh /usr/bin/python3 bench/web/page_bench.py"""
+  bash tools/offline.sh /usr/bin/python3 bench/web/page_bench.py [touch] [loading]   (all, or those)"""
 import asyncio
 import json
 import os
@@ -147,6 +147,8 @@ async def main():
             }
             if "touch" in only:
                 results["web_touch_to_sound"] = await touch_to_sound(url)
+            if "loading" in only:
+                results["web_loading_50mbit"] = await loading(url)
         finally:
             server.stop()
     print(json.dumps(results, indent=1))

@@ -11,15 +11,19 @@ import shutil
 import subprocess
 import sys
 
-# Sound file prefixes of each instrument, in the home screen's order.
+# Sound file prefixes of each instrument, in the order the page fetches them: the menu's seven,
+# then the screens reached from them.
 INSTRUMENTS = [
-    ("xylophone", ["xylo"]), ("piano", ["key"]), ("drums", ["drum"]), ("guitar", ["guitar"]),
-    ("harp", ["harf"]), ("bells", ["bell"]), ("brass", ["brass"]), ("chimes", ["chime"]),
-    ("percussion", ["perc"]), ("sax", ["sax"]), ("strings", ["string"]),
+    ("xylophone", ["xylo"]), ("drums", ["drum"]), ("piano", ["key"]), ("brass", ["brass"]),
+    ("percussion", ["perc"]), ("chimes", ["chime"]), ("strings", ["string"]), ("bells", ["bell"]),
+    ("guitar", ["guitar"]), ("harp", ["harf"]), ("sax", ["sax"]),
 ]
 
 
 def pack_of(rel):
+    # Pictures of twice the density: only a screen that shows them fetches them.
+    if rel.startswith("res/2x/"):
+        return "shell-2x"
     if rel.startswith("sounds_ogg/"):
         name = rel[len("sounds_ogg/"):]
         for pack, prefixes in INSTRUMENTS:
@@ -84,7 +88,7 @@ def main():
             if rel.startswith(("res/", "sounds_ogg/")):
                 groups.setdefault(pack_of(rel), []).append(rel)
     groups["shell"] += FONTS
-    order = ["shell"] + [p for p, _ in INSTRUMENTS]
+    order = ["shell", "shell-2x"] + [p for p, _ in INSTRUMENTS]
     packs = [write_pack(os.path.join(out, "packs"), g, a.resources, sorted(groups[g])) for g in order if g in groups]
     with open(os.path.join(out, "packs", "index.json"), "w") as f:
         json.dump({"packs": packs}, f, indent=1)

@@ -1,6 +1,7 @@
 // What the page calls: the launch, one frame, and the events it hands over between frames.
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/web/WebAudioDevice.h"
+#include "engine/io/FileUtils.h"
 #include "engine/platform/ProgramMain.h"
 #include "engine/platform/web/WebPlatform.h"
 #include "engine/platform/web/WebWindow.h"
@@ -72,6 +73,11 @@ EMSCRIPTEN_KEEPALIVE void mt_visibility(int hidden) {
 // After the page's input events: they reach the toy at once.
 EMSCRIPTEN_KEEPALIVE int mt_input(double nowMs) {
     return eng::web::inputArrived(nowMs) ? 1 : 0;
+}
+
+// After mt_start: the density of the pictures the toy chose for the screen (1 or 2).
+EMSCRIPTEN_KEEPALIVE int mt_picture_density() {
+    return eng::FileUtils::getInstance().getPictureDensity();
 }
 
 // Sounds that arrived in a pack after the launch, one file name a line: decoded into the cache now.
