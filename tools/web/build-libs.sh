@@ -8,7 +8,9 @@
 set -euo pipefail
 here="$(cd "$(dirname "$0")/../.." && pwd)"
 jobs="${MT_WEB_JOBS:-4}"
-# The suite's versions name the cache, so an update of any source builds a fresh set.
+# The suite's versions name the cache, so an update of any source builds a fresh set. The first
+# unpack adds the deb-src entry that the versions are read from.
+bash "$here/tools/debian-source.sh" zlib >/dev/null
 suite=""
 for p in zlib libpng1.6 freetype libogg libvorbis libsoxr pugixml libjpeg-turbo; do
   suite+="$p=$(apt-cache showsrc "$p" 2>/dev/null | awk '/^Version:/ { print $2; exit }');"
