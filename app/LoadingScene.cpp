@@ -17,6 +17,10 @@ eng::Scene* LoadingScene::createScene() {
     return makeScreenScene<LoadingScene>(AppShell::currentFitScale());
 }
 
+namespace {
+const char* const kHomeBackground = "bg_meadow.jpg"; // PlayScene.csb's background
+} // namespace
+
 const std::vector<std::string>& LoadingScene::sheetNames() {
     static const std::vector<std::string> sheets = {"sprites.plist", "sprites2.plist", "sprites3.plist",
                                                     "sprites4.plist"};
@@ -75,11 +79,14 @@ bool LoadingScene::init() {
     // Decoding starts now, on threads of its own; the caches are filled in update().
     loader_ = std::make_unique<eng::ParallelLoader>();
     for (const std::string& sheet : sheetNames())
-        loader_->add(eng::SpriteFrameCache::instance().addSpriteFramesJob(sheet));
+        loader_->addAll(eng::SpriteFrameCache::instance().addSpriteFramesJobs(sheet));
     for (const std::string& image : noteImageNames())
         loader_->add(eng::TextureCache::instance().addImageJob(image));
     for (const std::string& sound : soundNames())
         loader_->add(uPreloadEffectJob(sound));
+    // The home screen's background, decoded with the rest instead of after them on this thread
+    // (9 ms at 2x); the home screen takes it from the cache (another first screen lets it go).
+    loader_->add(eng::TextureCache::instance().addImageJob(kHomeBackground));
     loader_->start();
 
     scheduleUpdate();
@@ -104,7 +111,7 @@ void LoadingScene::update(float) {
     const std::string& asked = eng::LaunchOptions::current().sceneName;
     if (!asked.empty()) {
         next = makeSceneNamed(asked);
-        if (!next) eng::log("no screen named %s; opening the home screen", asked.c_str());
+        if (!next) eng::warn("no screen named %s; opening the home screen", asked.c_str());
     }
     if (!next) next = makeHomeScene();
     eng::Director::getInstance()->replaceScene(next);

@@ -72,7 +72,7 @@ void applyPromotionSettings() {
         if (isWebAddress(set))
             *value = set;
         else
-            eng::log("promotion: %s is not an http or https address; the built-in one stays", name);
+            eng::warn("promotion: %s is not an http or https address; the built-in one stays", name);
     }
 }
 

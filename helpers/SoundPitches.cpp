@@ -11,7 +11,7 @@ namespace {
 std::map<std::string, SoundPitch> loadTable() {
     std::map<std::string, SoundPitch> table;
     const std::string text = eng::FileUtils::getInstance().getStringFromFile("sound-pitches.txt");
-    if (text.empty()) eng::log("sound-pitches.txt is missing: MIDI notes play nothing");
+    if (text.empty()) eng::warn("sound-pitches.txt is missing: MIDI notes play nothing");
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {

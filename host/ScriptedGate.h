@@ -16,4 +16,8 @@ public:
     // The command: one word, "pass", "fail" or "none". False, with a log line, for any other
     // arguments (nothing reaches the host) and when the host takes no scripted answers.
     static bool forward(const std::vector<std::string>& args);
+
+private:
+    // The host's half (JNI, or the page): false when it takes no scripted answers.
+    static bool forwardToHost(const std::string& answer);
 };

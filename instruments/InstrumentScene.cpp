@@ -49,7 +49,7 @@ void InstrumentScene::loadRoot(const std::string& file, bool mainScene) {
     root = eng::SceneReader::createNodeWithFile(file);
     if (!root) {
         // Content is trusted; a broken file still leaves a scene that does not crash.
-        eng::log("scene file %s could not be loaded", file.c_str());
+        eng::warn("scene file %s could not be loaded", file.c_str());
         root = eng::Node::create();
         root->setContentSize({960, 640});
     }

@@ -5,10 +5,13 @@
 #include "engine/platform/ProgramMain.h"
 #include "engine/platform/desktop/sdl/SdlLoopWake.h"
 #include "engine/platform/desktop/sdl/SdlWindow.h"
+#include "engine/platform/desktop/sdl/SdlWindowIdentity.h"
 #include "runner/ResourceLocation.h"
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/sdl/AlsaMessages.h"
 #include "engine/audio/sdl/SdlAudioDevice.h"
+#include "engine/platform/LaunchOptions.h"
 
 #ifdef MT_HAVE_RTMIDI
 #include "engine/midi/rtmidi/RtMidiInput.h"
@@ -23,7 +26,12 @@ int runDesktopProgram(int argc, char** argv) {
     setup.defaultResourceDir = defaultResourceDir();
     setup.openWindow = &eng::openSdlWindow;
     setup.wakeWindow = &eng::wakeSdlLoop;
+    setup.raiseWindow = &eng::raiseSdlWindow;
+    // The menu entry's name, its StartupWMClass (also the desktop file's id, which Wayland
+    // matches) and the menu's icon: a task bar shows the toy as the entry it was started from.
+    eng::setWindowIdentity({"Music Toy", MT_APP_ID, setup.defaultResourceDir + "/app-icon.png"});
     setup.openAudioDevice = [] {
+        if (!eng::LaunchOptions::current().verbose) eng::audio::quietAlsaMessages();
         std::string error;
         if (!eng::AudioEngine::useDevice(std::make_unique<eng::audio::SdlAudioDevice>(),
                                          eng::AudioEngine::kDefaultPeriodFrames, &error))

@@ -3,6 +3,8 @@
 # Idempotent: packages already present are not touched; runs apt-get only when something is missing.
 # --arm64 adds the cross toolchain, qemu-user and the arm64 packages of the same libraries
 # (multiarch) for the arm64 preset and tools/test-arm64.sh.
+# --web adds emscripten, node and headless Chromium for the web preset and its page tests
+# (the C libraries for it are built from Debian's sources by tools/web/build-libs.sh).
 set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
@@ -16,12 +18,16 @@ PACKAGES=(
   jackd2 libjack-jackd2-dev libasound2-plugins libasound2-dev libxtst-dev libsdl2-mixer-dev
   libpng-dev libturbojpeg0-dev
   clang libclang-rt-dev clang-format
-  iproute2 xdotool
+  iproute2 xdotool x11-utils openbox
   nginx-light zlib1g-dev
-  desktop-file-utils appstream
+  desktop-file-utils appstream lintian
+  libicu4j-java
 )
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+if [ "${1:-}" = --web ]; then
+  PACKAGES+=(emscripten nodejs node-acorn chromium python3-websockets dpkg-dev)
+fi
 if [ "${1:-}" = --arm64 ]; then
   # Multi-Arch "same" packages must match the amd64 ones' versions: apt may upgrade those too.
   PACKAGES+=(crossbuild-essential-arm64 qemu-user-static)

@@ -26,18 +26,7 @@ echo "=== the same headless session on x86-64 and on arm64"
 [ -x build/default/music-toy ] || { cmake --preset default >/dev/null && cmake --build --preset default -j "$jobs"; }
 out="build/arm64/compare"
 rm -rf "$out" && mkdir -p "$out"
-cat >"$out/session.txt" <<'SCRIPT'
-at 1.5 shot home
-at 2.0 down 1 480 290
-at 2.1 up 1 480 290
-at 3.5 down 1 300 200
-at 3.5 down 2 652 200
-at 3.7 shot xylophone
-at 4.0 up 1 300 200
-at 4.0 up 2 652 200
-at 5.0 shot particles
-at 5.5 key 6
-SCRIPT
+cp tests/fixtures/cross-build-session.txt "$out/session.txt"
 for arch in default arm64; do
   java_home=/usr/lib/jvm/java-17-openjdk-amd64
   [ "$arch" = arm64 ] && java_home=/usr/lib/jvm/java-17-openjdk-arm64

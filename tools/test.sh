@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: first the optimised build,
-# then the same suite under AddressSanitizer + UndefinedBehaviorSanitizer (LeakSanitizer on).
+# then the same suite under AddressSanitizer + UndefinedBehaviorSanitizer (LeakSanitizer on),
+# then the web page's tests.
+# JOBS sets the parallel build and test jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 echo "=== format"
 bash tools/format.sh
 export JAVA_HOME="${JAVA_HOME:-/usr/lib/jvm/java-17-openjdk-amd64}"
-jobs="$(nproc)"
+jobs="${JOBS:-$(nproc)}"
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
 
@@ -19,6 +21,14 @@ for preset in default asan; do
   # Loopback only: no test may reach past 127.0.0.1.
   bash tools/offline.sh ctest --preset "$preset" -j "$jobs" --timeout 600
 done
+
+# The web page in headless Chromium, served by nginx, inside the same loopback-only namespace.
+echo "=== web page"
+site="$(bash tools/web/build.sh)"
+# The raster tests as WebAssembly (the SIMD128 span kernel against the portable loop); node's own
+# fetch would take the program's file name for a web address.
+node --no-experimental-fetch build/web/web_raster_test.js
+bash tools/offline.sh /usr/bin/python3 tests/web/page_test.py "$site"
 
 # Each libFuzzer target for a minute from its seeds: a reader that breaks again fails the run.
 echo "=== fuzz"

@@ -18,10 +18,18 @@ namespace eng {
 
 namespace {
 
+// A build without threads (a page without shared memory) runs each job on the main thread, in
+// the frame after it was posted, and its follow-up in the frame after that.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kThreads = false;
+#else
+constexpr bool kThreads = true;
+#endif
+
 // Icons of a screen arrive together: a few threads decode them side by side rather than one
 // after another (twelve took twelve times one).
 unsigned threadCount() {
-    return std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+    return kThreads ? std::clamp(std::thread::hardware_concurrency(), 2u, 4u) : 0u;
 }
 
 class Worker {
@@ -43,6 +51,11 @@ public:
     }
 
     void enqueue(uint64_t id, std::function<void()> job) {
+        if (!kThreads) {
+            MainThreadQueue::instance().post(
+                [generation = generation_, id, job = std::move(job)] { runInline(generation, id, job); });
+            return;
+        }
         {
             std::lock_guard<std::mutex> lock(mutex_);
             queue_.emplace_back(id, std::move(job));
@@ -56,13 +69,14 @@ public:
 
 private:
     void run();
+    static void runInline(uint64_t generation, uint64_t id, const std::function<void()>& job);
 
     const uint64_t generation_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::pair<uint64_t, std::function<void()>>> queue_;
     bool stopping_ = false;
-    std::vector<std::thread> threads_; // last: they start once everything above exists
+    std::vector<std::thread> threads_; // last: they start once everything above exists (none without threads)
 };
 
 // Both only touched on the main thread; the generation tells a follow-up queued before a
@@ -77,6 +91,12 @@ void runFollowUp(uint64_t generation, uint64_t id) {
     std::function<void()> then = std::move(it->second);
     g_worker->followUps.erase(it);
     if (then) then();
+}
+
+void Worker::runInline(uint64_t generation, uint64_t id, const std::function<void()>& job) {
+    if (!g_worker || generation != g_generation) return; // dropped by a shutdown
+    if (job) job();
+    MainThreadQueue::instance().post([generation, id] { runFollowUp(generation, id); });
 }
 
 void Worker::run() {

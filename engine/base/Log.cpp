@@ -1,5 +1,6 @@
 #include "engine/base/Log.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -20,15 +21,12 @@ LogSink& currentSink() {
     return sink;
 }
 
-} // namespace
+std::atomic<bool> verboseLog{true};
 
-void log(const char* fmt, ...) {
-    va_list args;
-    va_start(args, fmt);
+std::string format(const char* fmt, va_list args) {
     va_list again;
     va_copy(again, args);
     int needed = std::vsnprintf(nullptr, 0, fmt, args);
-    va_end(args);
     std::string line;
     if (needed > 0) {
         line.resize(static_cast<size_t>(needed) + 1);
@@ -36,13 +34,38 @@ void log(const char* fmt, ...) {
         line.resize(static_cast<size_t>(needed));
     }
     va_end(again);
+    return line;
+}
 
+void write(const std::string& line, bool always) {
     std::lock_guard<std::mutex> lock(logMutex());
     if (currentSink()) {
         currentSink()(line);
-    } else {
+    } else if (always || verboseLog) {
         std::fprintf(stderr, "[mt] %s\n", line.c_str());
     }
+}
+
+} // namespace
+
+void log(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    std::string line = format(fmt, args);
+    va_end(args);
+    write(line, false);
+}
+
+void warn(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    std::string line = format(fmt, args);
+    va_end(args);
+    write(line, true);
+}
+
+void setLogVerbose(bool verbose) {
+    verboseLog = verbose;
 }
 
 LogSink setLogSink(LogSink sink) {

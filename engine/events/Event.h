@@ -42,6 +42,13 @@ enum class KeyCode : int {
     KEY_OTHER = 1000,
 };
 
+// The keys a phone delivers to a screen's keypad listener (Layer::setKeyboardEnabled): only the
+// back key. A desktop keyboard's other keys (letters, F11, Super, ...) are for the instruments'
+// own listeners and the window; a screen that acts on any key it hears never sees them.
+constexpr bool isPhoneKey(KeyCode code) {
+    return code == KeyCode::KEY_BACK;
+}
+
 class EventKeyboard : public Event {
 public:
     // scancode: the physical key (engine/events/Scancode.h), 0 where none is known.

@@ -32,7 +32,7 @@ UserDefault::UserDefault(std::string path) : path_(std::move(path)) {
     if (!files.isFileExist(path_)) return;
     std::string error;
     values_ = plist::parseMap(files.getStringFromFile(path_), &error);
-    if (!error.empty()) log("settings: ignoring %s (%s); using defaults", path_.c_str(), error.c_str());
+    if (!error.empty()) warn("settings: ignoring %s (%s); using defaults", path_.c_str(), error.c_str());
 }
 
 const Value* UserDefault::find(const std::string& key) const {

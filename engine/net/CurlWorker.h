@@ -1,7 +1,7 @@
 #pragma once
 // The HTTP client's worker thread: runs transfers with libcurl's multi interface, a few at a
 // time, on plain data only (no reference-counted objects cross into this thread).
-#include "engine/net/HttpClient.h"
+#include "engine/net/Transfer.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -14,25 +14,6 @@
 #include <vector>
 
 namespace eng::network {
-
-struct TransferJob {
-    uint64_t id = 0;
-    std::string url;
-    HttpRequest::Type type = HttpRequest::Type::GET;
-    std::vector<std::string> headers;
-    std::vector<char> body;
-    HttpClient::Settings settings;
-};
-
-struct TransferResult {
-    uint64_t id = 0;
-    // The final status, or HttpResponse::kNoResponse when no complete response arrived.
-    long code = HttpResponse::kNoResponse;
-    std::vector<char> body;
-    std::string error;
-    // The final response's header lines as (lower-case name, value), after redirects.
-    std::vector<std::pair<std::string, std::string>> headers;
-};
 
 class CurlWorker {
 public:

@@ -1,7 +1,7 @@
 #include "engine/net/HttpClient.h"
 
 #include "engine/base/MainThreadQueue.h"
-#include "engine/net/CurlWorker.h"
+#include "engine/net/TransferWorker.h"
 
 #include <algorithm>
 #include <cctype>
@@ -38,7 +38,7 @@ struct HttpClient::Impl {
     // Requests between send() and their completion; holding them here (not in the queued
     // functions) means a dropped completion can never leak or double-release one.
     std::unordered_map<uint64_t, RefPtr<HttpRequest>> inFlight;
-    std::unique_ptr<CurlWorker> worker;
+    std::unique_ptr<TransferWorker> worker;
 };
 
 // Runs on the main thread, from MainThreadQueue.
@@ -75,7 +75,7 @@ void postResult(uint64_t generation, TransferResult&& result) {
 
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
     const uint64_t generation = g_generation;
-    impl_->worker = std::make_unique<CurlWorker>(
+    impl_->worker = std::make_unique<TransferWorker>(
         [generation](TransferResult&& r) { postResult(generation, std::move(r)); });
 }
 

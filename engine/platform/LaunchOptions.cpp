@@ -51,7 +51,7 @@ LaunchOptions& LaunchOptions::current() {
 }
 
 const char* LaunchOptions::usage() {
-    return "usage: music-toy [options]\n"
+    return "usage: music-toy [-Dsetting=value ...] [options]\n"
            "  --size WxH           window (frame) size in pixels, default 1136x640; each side\n"
            "                       1 to 4096, at most 4096x2304 pixels in all\n"
            "  --headless           no window and no sound card; fixed 1/60 s frames\n"
@@ -63,7 +63,22 @@ const char* LaunchOptions::usage() {
            "  --frames N           headless: stop after N frames\n"
            "  --midi               headless: play from MIDI inputs too, on the wall clock\n"
            "                       (windowed runs always do)\n"
-           "  --help               this text\n";
+           "  --density 1|2        draw with the pictures of this density, not the screen's\n"
+           "  --verbose            the debug log and the sound libraries' messages too\n"
+           "  --version            the version\n"
+           "  --help               this text\n"
+           "settings of the Java host, before the options:\n"
+           "  -Dmt.appType=NAME    store flavour: google (default), amazon, apptutti, slideme\n"
+           "  -Dmt.gate=pass|fail|none            the gate's answer where there is no display\n"
+           "  -Dmt.promotionBaseUrl=URL           the promotion server (ending in apps/)\n"
+           "  -Dmt.promotionVideoLink=URL, -Dmt.extrasPageLink=URL   the fixed catalogue entries\n"
+           "  -Dmt.bundleId=ID, -Dmt.rateLink=URL, -Dmt.supportEmail=ADDRESS\n"
+           "  -Duser.language=LANG the gate's language (default: from LANG)\n"
+           "more: man music-toy, /usr/share/doc/music-toy/ (installed), README.md and docs/ (source)\n";
+}
+
+const char* LaunchOptions::version() {
+    return "music-toy " MT_PROJECT_VERSION;
 }
 
 LaunchOptions::Parse LaunchOptions::parse(int argc, const char* const* argv,
@@ -74,6 +89,11 @@ LaunchOptions::Parse LaunchOptions::parse(int argc, const char* const* argv,
     for (int i = 1; i < argc; ++i) {
         std::string_view flag = argv[i] ? argv[i] : "";
         if (flag == "--help" || flag == "-h") return Parse::Help;
+        if (flag == "--version") return Parse::Version;
+        if (flag == "--verbose") {
+            out.verbose = true;
+            continue;
+        }
         if (flag == "--headless") {
             out.headless = true;
             continue;
@@ -93,7 +113,7 @@ LaunchOptions::Parse LaunchOptions::parse(int argc, const char* const* argv,
             text = &out.resourceDir;
         else if (flag == "--scene")
             text = &out.sceneName;
-        else if (flag != "--size" && flag != "--frames") {
+        else if (flag != "--size" && flag != "--frames" && flag != "--density") {
             message = "unknown option '" + std::string(flag) + "'";
             return Parse::Error;
         }
@@ -109,6 +129,11 @@ LaunchOptions::Parse LaunchOptions::parse(int argc, const char* const* argv,
                 message = "--size wants WIDTHxHEIGHT in pixels (each side 1 to 4096, at most 4096x2304 "
                           "pixels in all), not '" +
                           std::string(value) + "'";
+                return Parse::Error;
+            }
+        } else if (flag == "--density") {
+            if (!parseInt(value, out.pictureDensity) || out.pictureDensity < 1 || out.pictureDensity > 2) {
+                message = "--density wants 1 or 2, not '" + std::string(value) + "'";
                 return Parse::Error;
             }
         } else if (!parseInt(value, out.frames) || out.frames < 1) {

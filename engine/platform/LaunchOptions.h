@@ -17,20 +17,23 @@ struct LaunchOptions {
     Size frameSize{1136, 640};
     bool headless = false;
     std::string scriptPath;
-    std::string screenshotDir; // where "shot NAME" writes NAME.png; empty: the working directory
-    std::string audioOutPath;  // WAV recording of the mix; empty: none
-    std::string resourceDir;   // the resource root
-    std::string sceneName;     // open this screen directly; empty: the normal start
-    int64_t frames = -1;       // headless: stop after this many frames; -1: no limit
-    bool midi = false;         // headless: read MIDI inputs, frames paced to the wall clock
+    std::string screenshotDir;  // where "shot NAME" writes NAME.png; empty: the working directory
+    std::string audioOutPath;   // WAV recording of the mix; empty: none
+    std::string resourceDir;    // the resource root
+    std::string sceneName;      // open this screen directly; empty: the normal start
+    int64_t frames = -1;        // headless: stop after this many frames; -1: no limit
+    bool midi = false;          // headless: read MIDI inputs, frames paced to the wall clock
+    int64_t pictureDensity = 0; // pictures of this density (1 or 2); 0: the one for the screen
+    bool verbose = false;       // the debug log and the sound libraries' own messages on stderr
 
     static LaunchOptions& current();
 
-    enum class Parse { Run, Help, Error };
+    enum class Parse { Run, Help, Version, Error };
     // Reads argv[1..]; resourceDir starts as defaultResourceDir. On Error, message says why.
     static Parse parse(int argc, const char* const* argv, const std::string& defaultResourceDir,
                        LaunchOptions& out, std::string& message);
     static const char* usage();
+    static const char* version(); // "music-toy 0.1.0"
     // A resource root holds the pictures and scene files in res/ and the sounds in sounds_ogg/;
     // false with the reason otherwise.
     static bool isResourceRoot(const std::string& dir, std::string& message);

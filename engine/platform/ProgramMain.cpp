@@ -1,5 +1,6 @@
 #include "engine/platform/ProgramMain.h"
 
+#include "engine/base/Log.h"
 #include "engine/platform/LaunchOptions.h"
 #include "engine/platform/Script.h"
 #include "engine/platform/desktop/DesktopPlatform.h"
@@ -27,11 +28,15 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
     case LaunchOptions::Parse::Help:
         std::fputs(LaunchOptions::usage(), stdout);
         return 0;
+    case LaunchOptions::Parse::Version:
+        std::printf("%s\n", LaunchOptions::version());
+        return 0;
     case LaunchOptions::Parse::Error:
         return fail(2, message + " (see --help)");
     case LaunchOptions::Parse::Run:
         break;
     }
+    setLogVerbose(options.verbose);
     if (!options.headless && !setup.openWindow) return fail(2, "this build has no window; use --headless");
     // A wrong --resources would otherwise run silently without pictures or sound.
     if (options.resourceDir != setup.defaultResourceDir &&

@@ -17,10 +17,11 @@ struct ProgramSetup {
     std::function<void()> openAudioDevice; // windowed runs: move the sound to the sound card
     MidiInputFactory openMidiInput;        // windowed runs, and headless ones with --midi
     void (*wakeWindow)() = nullptr;        // thread-safe: ends the window's wait for events
+    void (*raiseWindow)() = nullptr;       // main thread: a second start asked to see the toy
 };
 
-// 0 on a normal end (or --help), 1 when something failed at run time (the launch, the window,
-// a screenshot), 2 for bad flags or a bad script.
+// 0 on a normal end (or --help, or a toy already running on the settings folder was raised), 1 when something
+// failed at run time (the launch, the window, a screenshot), 2 for bad flags or a bad script.
 int runProgram(int argc, const char* const* argv, const ProgramSetup& setup);
 
 } // namespace eng

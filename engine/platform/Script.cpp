@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -34,12 +35,36 @@ std::vector<std::string_view> words(std::string_view line) {
     return out;
 }
 
+// A plain decimal: [+][-]digits[.digits][e[+-]digits], at least one digit before the exponent.
+// Written out rather than std::from_chars, which some C++ libraries lack for doubles; strtod of
+// the checked text rounds as from_chars does, and a number that rounds to zero or beyond the
+// largest double is refused, as from_chars refuses it.
 bool number(std::string_view text, double& out) {
-    if (text.empty()) return false;
-    const char* begin = text.data();
-    if (*begin == '+') ++begin; // from_chars takes no sign of its own for "+"
-    auto [end, ec] = std::from_chars(begin, text.data() + text.size(), out);
-    return ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
+    size_t i = 0;
+    if (i < text.size() && text[i] == '+') ++i; // the "+" that a time may carry
+    const size_t start = i;
+    if (i < text.size() && text[i] == '-') ++i;
+    bool nonZero = false;
+    auto digits = [&](bool mantissa) {
+        const size_t from = i;
+        for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+            nonZero = nonZero || (mantissa && text[i] != '0');
+        return i - from;
+    };
+    size_t mantissa = digits(true);
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits(true);
+    }
+    if (mantissa == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (digits(false) == 0) return false;
+    }
+    if (i != text.size()) return false;
+    out = std::strtod(std::string(text.substr(start)).c_str(), nullptr);
+    return std::isfinite(out) && (out != 0 || !nonZero);
 }
 
 bool wholeNumber(std::string_view text, int& out, int max) {

@@ -1,6 +1,7 @@
 #include "engine/platform/UrlOpener.h"
 
 #include "engine/platform/LaunchOptions.h"
+#include "engine/platform/LinkLauncher.h"
 
 #include <algorithm>
 #include <cctype>
@@ -9,12 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace eng {
 
@@ -55,26 +51,6 @@ bool appendToLog(const char* file, const std::string& url) {
     const bool ok = ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size());
     ::close(fd);
     return ok;
-}
-
-bool launchXdgOpen(const std::string& url) {
-    std::string program = "xdg-open";
-    std::string argument = url;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t pid = 0;
-    const int rc = ::posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
-    if (rc != 0) {
-        logLine(std::string("cannot start xdg-open: ") + std::strerror(rc));
-        return false;
-    }
-    // xdg-open may stay until the browser quits: reap it in the background so it never lingers
-    // as a zombie and the caller never waits.
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
-    return true;
 }
 
 } // namespace
@@ -119,7 +95,7 @@ bool openURL(const std::string& url) {
         logLine("headless run, not opening " + url);
         return true;
     }
-    return launchXdgOpen(url);
+    return launchLink(url);
 }
 
 void setUrlOpenerForTesting(std::function<bool(const std::string&)> opener) {

@@ -7,8 +7,8 @@
 //   2. when the environment variable MT_URL_LOG names a file, the link is appended to it as one
 //      line and nothing is launched (headless and scripted runs);
 //   3. in a headless run (LaunchOptions::current().headless) the link is only logged;
-//   4. otherwise xdg-open is started with the link as its only argument (no shell) and not
-//      waited for.
+//   4. otherwise the platform shows it (LinkLauncher.h): on the desktop xdg-open is started with
+//      the link as its only argument (no shell) and not waited for; a browser opens a new tab.
 // Main thread only.
 #include <functional>
 #include <string>

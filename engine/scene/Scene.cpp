@@ -41,8 +41,12 @@ void Layer::setKeyboardEnabled(bool enabled) {
     }
     keyboardListener_ = EventListenerKeyboard::create();
     keyboardListener_->retain();
-    keyboardListener_->onKeyPressed = [this](KeyCode c, Event* e) { onKeyPressed(c, e); };
-    keyboardListener_->onKeyReleased = [this](KeyCode c, Event* e) { onKeyReleased(c, e); };
+    keyboardListener_->onKeyPressed = [this](KeyCode c, Event* e) {
+        if (isPhoneKey(c)) onKeyPressed(c, e);
+    };
+    keyboardListener_->onKeyReleased = [this](KeyCode c, Event* e) {
+        if (isPhoneKey(c)) onKeyReleased(c, e);
+    };
     EventDispatcher::instance().addEventListenerWithSceneGraphPriority(keyboardListener_, this);
 }
 

@@ -19,7 +19,8 @@ public:
     static Layer* create();
     bool init() override;
 
-    // Registers a keyboard listener that calls onKeyPressed / onKeyReleased.
+    // Registers a keypad listener that calls onKeyPressed / onKeyReleased for the phone's keys
+    // only (isPhoneKey): the back key.
     void setKeyboardEnabled(bool enabled);
     bool isKeyboardEnabled() const { return keyboardListener_ != nullptr; }
     virtual void onKeyPressed(KeyCode code, Event* event) {}

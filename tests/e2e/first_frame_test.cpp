@@ -26,11 +26,12 @@ TEST(FirstFrame, ShowsTheSplashAndTheLabelBeforeTheLoadingRuns) {
     // 960 x 640: the design area one to one, so the splash's pixels can be compared directly.
     ProgramResult run = runProgram(MT_BINARY_DIR "/music-toy",
                                    {"--headless", "--size", "960x640", "--script", folder.file("first.txt"),
-                                    "--screenshots", folder.path()},
+                                    "--screenshots", folder.path(), "--verbose"},
                                    {{"HOME", folder.path()}, {"XDG_DATA_HOME", folder.file("data")}});
     ASSERT_TRUE(run.started) << run.startError;
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(count(run.out + run.err, "note62.png"), 1u) << "the loading pass runs once";
+    EXPECT_EQ(count(run.out + run.err, "note62.png"), 1u)
+        << "the loading pass runs once (the debug log says)";
     EXPECT_NE(run.out.find("host: screen Play"), std::string::npos) << run.out;
 
     Shot first, later, splash;

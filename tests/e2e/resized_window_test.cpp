@@ -83,14 +83,14 @@ TEST(ResizedWindow, KeepsItsPictureAndAClickOnADrawnBarPlaysIt) {
         return runProgram(kXdotool, args, {{"DISPLAY", xvfb.display()}}, std::chrono::seconds(5));
     };
     auto isMusic = [&](const std::string& window) {
-        return linesOf(xdo({"getwindowname", window}).out) == std::vector<std::string>{"Music"};
+        return linesOf(xdo({"getwindowname", window}).out) == std::vector<std::string>{"Music Toy"};
     };
-    // The window named "Music": found by name, or (SDL centres it on the screen) as the window
-    // under a pointer put in the middle.
+    // The window titled "Music Toy": found by its class, or (SDL centres it on the screen) as the
+    // window under a pointer put in the middle.
     std::string id;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(180);
     while (id.empty() && !ended && std::chrono::steady_clock::now() < giveUp) {
-        for (const std::string& line : linesOf(xdo({"search", "--name", "^Music$"}).out))
+        for (const std::string& line : linesOf(xdo({"search", "--class", "^org.musictoy.MusicToy$"}).out))
             if (id.empty() && !line.empty() && isMusic(line)) id = line;
         if (!id.empty()) break;
         xdo({"mousemove", std::to_string(kScreenW / 2), std::to_string(kScreenH / 2)});

@@ -128,7 +128,11 @@ eng::Vec2 parentsEntryOnA960x640Screen() {
 }
 
 TEST_F(StartupTest, LoadingSceneHandsOverToTheHomeScreen) {
-    ProgramRun run = runProgram({"--headless", "--frames", "20"});
+    // The debug log tells the loading's steps with --verbose only; a plain start says nothing.
+    ProgramRun quiet = runProgram({"--headless", "--frames", "20"});
+    ASSERT_TRUE(quiet.finished) << quiet.output;
+    EXPECT_EQ(quiet.output.find("[mt]"), std::string::npos) << quiet.output;
+    ProgramRun run = runProgram({"--headless", "--frames", "20", "--verbose"});
     ASSERT_TRUE(run.finished) << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
     size_t lastNote = lineAt(run, "note62.png"), home = lineAt(run, "host: screen Play");

@@ -17,25 +17,47 @@ constexpr const char* kTrials = "org/musictoy/host/GateTrials";
 constexpr const char* kRobot = "org/musictoy/host/GateRobot";
 constexpr const char* kGate = "org/musictoy/host/ParentalGate";
 
-TEST(GateTest, RandomTappingPracticallyNeverPassesAndReadingAlwaysDoes) {
+TEST(GateTest, RandomTappingPracticallyNeverPasses) {
     const int tries = 100000;
     const int tapperPasses = jvmtest::callInt(kTrials, "randomTapperPasses", "(II)I", {tries, 20261224});
     EXPECT_LT(tapperPasses * 10000, tries) << tapperPasses << " of " << tries << " random tries passed";
-    EXPECT_EQ(jvmtest::callInt(kTrials, "grownUpPasses", "(II)I", {10000, 7}), 10000);
 }
 
-TEST(GateTest, QuestionsSayTheNumberInWords) {
-    const std::pair<int, const char*> cases[] = {
-        {1000, "one thousand"},
-        {1001, "one thousand and one"},
-        {1200, "one thousand two hundred"},
-        {7042, "seven thousand and forty-two"},
-        {4317, "four thousand three hundred and seventeen"},
-        {9999, "nine thousand nine hundred and ninety-nine"},
-        {2080, "two thousand and eighty"},
+// A reader of each language, who knows how numbers are said in it, passes every time; a language
+// without spell-out rules is asked in English.
+TEST(GateTest, AReaderOfEachLanguagePassesInTheirOwnWords) {
+    struct Case {
+        const char* locale;
+        const char* askedIn;
+        const char* words7241;
     };
-    for (const auto& [number, words] : cases)
-        EXPECT_EQ(jvmtest::callString(kTrials, "words", "(I)Ljava/lang/String;", {number}), words) << number;
+    const Case cases[] = {
+        {"en-GB", "en-GB", "seven thousand two hundred forty-one"},
+        {"de-DE", "de-DE", "siebentausendzweihunderteinundvierzig"},
+        {"fr-FR", "fr-FR", "sept mille deux cent quarante-et-un"},
+        {"es-ES", "es-ES", "siete mil doscientos cuarenta y uno"},
+        {"ja-JP", "ja-JP", "七千二百四十一"},
+        {"ar-EG", "ar-EG", "سبعة آلاف ومائتان وواحد وأربعون"},
+        {"eu-ES", "en", "seven thousand two hundred forty-one"}, // Basque: no spell-out rules
+    };
+    for (const auto& c : cases) {
+        const auto question = jvmtest::callString(
+            kTrials, "question", "(ILjava/lang/String;)Ljava/lang/String;", {7241, c.locale});
+        ASSERT_TRUE(question) << c.locale;
+        const auto lastTab = question->rfind('\t');
+        EXPECT_EQ(question->substr(0, question->find('\t')), c.askedIn) << c.locale;
+        EXPECT_EQ(question->substr(lastTab + 1), c.words7241) << c.locale;
+        EXPECT_EQ(jvmtest::callInt(kTrials, "grownUpPasses", "(IILjava/lang/String;)I", {3000, 7, c.locale}),
+                  3000)
+            << c.locale;
+    }
+}
+
+TEST(GateTest, NoLanguageShowsTheAnswerInDigits) {
+    for (int number : {1000, 4317, 9999})
+        EXPECT_EQ(jvmtest::callString(kTrials, "localeGivingAwayDigits", "(I)Ljava/lang/String;", {number}),
+                  "")
+            << number;
 }
 
 TEST(GateTest, AWrongAnswerLocksTheGateForTenSeconds) {
@@ -77,6 +99,13 @@ TEST_F(GateWindowTest, TheRightNumberTypedPassesEscapeClosesAWrongNumberFailsAnd
     ASSERT_TRUE(question) << "no gate window appeared";
     if (const char* dir = std::getenv("MT_GATE_SHOT")) // documentation pictures
         jvmtest::callVoid(kRobot, "captureScreen", "(Ljava/lang/String;)V", {std::string(dir)});
+    // A slip taken back with the pad's Backspace, then the right number.
+    jvmtest::callVoid(kRobot, "clickPadKey", "(Ljava/lang/String;)V", {"7"});
+    jvmtest::callVoid(kRobot, "clickPadKey", "(Ljava/lang/String;)V", {"4"});
+    EXPECT_EQ(jvmtest::callString(kRobot, "typed", "()Ljava/lang/String;"), "74");
+    jvmtest::callVoid(kRobot, "clickPadKey", "(Ljava/lang/String;)V", {"Back"});
+    EXPECT_EQ(jvmtest::callString(kRobot, "typed", "()Ljava/lang/String;"), "7");
+    jvmtest::callVoid(kRobot, "clickPadKey", "(Ljava/lang/String;)V", {"Back"});
     jvmtest::callString(kRobot, "answer", "(I)Ljava/lang/String;", {1});
     EXPECT_EQ(takeAnswers(), (std::vector<std::pair<bool, std::string>>{{true, "Extras"}}));
     EXPECT_EQ(jvmtest::callInt(kRobot, "visibleGateWindows", "()I"), 0);

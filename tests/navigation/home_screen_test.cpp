@@ -112,8 +112,11 @@ TEST_F(HomeTest, ATapAnywhereInThePlayButtonsRectangleOpensTheXylophoneFromTheTo
     }
 }
 
-TEST_F(HomeTest, AnyKeyReleaseEndsTheProgram) {
-    for (KeyCode code : {KeyCode::KEY_BACK, KeyCode::KEY_SPACE, KeyCode::KEY_ENTER}) {
+// The home screen ends on any key its keypad listener hears, and that is only the phone's back
+// key (Escape, Backspace): the computer keyboard's other keys do nothing here.
+TEST_F(HomeTest, OnlyTheBackKeyEndsTheProgram) {
+    for (auto [code, ends] : {std::pair{KeyCode::KEY_BACK, true}, std::pair{KeyCode::KEY_SPACE, false},
+                              std::pair{KeyCode::KEY_ENTER, false}, std::pair{KeyCode::KEY_OTHER, false}}) {
         SCOPED_TRACE(int(code));
         Director::getInstance()->reset();
         start();
@@ -122,7 +125,7 @@ TEST_F(HomeTest, AnyKeyReleaseEndsTheProgram) {
         EXPECT_FALSE(Director::getInstance()->isEnding()) << "pressing alone does not";
         EventKeyboard up(code, false);
         EventDispatcher::instance().dispatchKeyboardEvent(up);
-        EXPECT_TRUE(Director::getInstance()->isEnding());
+        EXPECT_EQ(Director::getInstance()->isEnding(), ends);
     }
 }
 

@@ -18,7 +18,7 @@ echo "Depends: $depends"
 case "$depends" in *-dev*) fail "a -dev package among the dependencies" ;; esac
 names="$(tr ',|' '\n\n' <<<"$depends" | sed -E 's/^ *([^ (]+).*/\1/')"
 for want in libsdl2-2.0-0 libfreetype6 libvorbis0a libcurl4 libpng16-16 libturbojpeg0 libpugixml1v5 \
-  libstdc++6 openjdk-17-jre fonts-liberation2; do
+  libstdc++6 openjdk-17-jre libicu4j-java fonts-liberation2; do
   grep -qxF "$want" <<<"$names" || fail "$want missing from Depends"
 done
 # Every first alternative is a real Debian package (installed here: the build linked against it).
@@ -33,7 +33,8 @@ done
 root="$tmp/root"
 dpkg -x "$deb" "$root"
 usr="$root/usr"
-for f in bin/music-toy lib/music-toy/libmusictoy.so lib/music-toy/music-toy-host.jar \
+triplet="$(dpkg-architecture -a "$(dpkg-deb -f "$deb" Architecture)" -qDEB_HOST_MULTIARCH 2>/dev/null)"
+for f in bin/music-toy "lib/$triplet/music-toy/libmusictoy.so" share/music-toy/music-toy-host.jar \
   share/music-toy/res share/music-toy/sounds_ogg share/applications/org.musictoy.MusicToy.desktop \
   share/metainfo/org.musictoy.MusicToy.metainfo.xml share/icons/hicolor/scalable/apps/org.musictoy.MusicToy.svg; do
   [ -e "$usr/$f" ] || fail "$f not in the package"
@@ -45,8 +46,46 @@ for s in 16 24 32 48 64 128 256 512; do
   [ "$(od -An -tu1 -j16 -N8 "$icon" | awk '{print $3*256+$4 "x" $7*256+$8}')" = "${s}x${s}" ] ||
     fail "the ${s}px icon has another size"
 done
-desktop-file-validate "$usr/share/applications/org.musictoy.MusicToy.desktop"
-appstreamcli validate --no-net "$usr/share/metainfo/org.musictoy.MusicToy.metainfo.xml"
+desktop="$usr/share/applications/org.musictoy.MusicToy.desktop"
+metainfo="$usr/share/metainfo/org.musictoy.MusicToy.metainfo.xml"
+desktop-file-validate "$desktop"
+# --no-net: the screenshots' published addresses are never fetched here.
+appstreamcli validate --no-net "$metainfo"
+
+# ---- Debian's checker: no error and no warning (lintian refuses nothing as root, it only says so)
+lintian --fail-on error,warning "$deb" 2> >(grep -v 'root privileges' >&2) || fail "lintian found errors or warnings"
+# The sounds' licence asks for its notice in every copy.
+copyright="$usr/share/doc/music-toy/copyright"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" ||
+  fail "the copyright file is not machine-readable"
+grep -q 'Frank Wen' "$copyright" && grep -q 'The above copyright notice and this permission notice' "$copyright" ||
+  fail "the Fluid soundfont's MIT notice is not in the copyright file"
+man -l --warnings=w "$usr/share/man/man1/music-toy.1.gz" 2>&1 >/dev/null | grep . && fail "the man page has faults"
+# Read once: grep -q in a pipe would end it early, which pipefail takes for a failure.
+manual="$(zcat "$usr/share/man/man1/music-toy.1.gz" | sed 's/\\-/-/g')"
+for flag in --size --scene --headless --script --screenshots --audio-out --resources --frames --midi --verbose \
+  --version --help -Dmt.appType -Dmt.gate -Dmt.promotionBaseUrl; do
+  grep -q -- "$flag" <<<"$manual" || fail "the man page lacks $flag"
+done
+
+# ---- the metainfo agrees with the menu entry and says what a parent should know
+python3 - "$desktop" "$metainfo" "$(dirname "$0")/../../docs/screenshots" <<'PY'
+import configparser, os, sys, urllib.parse, xml.etree.ElementTree as ET
+entry = configparser.RawConfigParser(); entry.optionxform = str; entry.read(sys.argv[1])
+menu = {c for c in entry["Desktop Entry"]["Categories"].split(";") if c}
+root = ET.parse(sys.argv[2]).getroot()
+listed = {c.text for c in root.iter("category")}
+assert menu == listed, f"menu categories {sorted(menu)} but metainfo {sorted(listed)}"
+rating = {a.get("id"): a.text for a in root.iter("content_attribute")}
+assert rating.get("money-advertising") not in (None, "none"), "the rating hides the advertising"
+assert (root.findtext("developer_name") or "").strip(), "no developer name"
+shots = [i.text.strip() for i in root.iter("image")]
+assert shots, "no screenshots"
+for url in shots:
+    name = os.path.basename(urllib.parse.urlparse(url).path)
+    assert os.path.isfile(os.path.join(sys.argv[3], name)), f"{url}: not one of docs/screenshots"
+print(f"metainfo: categories {sorted(menu)}, rating {rating}, {len(shots)} screenshots")
+PY
 
 # ---- one short session, from the build folder and from the unpacked package
 cat >"$tmp/session.txt" <<'SCRIPT'

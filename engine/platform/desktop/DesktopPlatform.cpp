@@ -1,9 +1,13 @@
 #include "engine/platform/desktop/DesktopPlatform.h"
 
+#include "engine/io/FileUtils.h"
 #include "engine/midi/null/NullMidiInput.h"
 #include "engine/platform/FramePacer.h"
+#include "engine/platform/desktop/SingleInstance.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 
 namespace eng {
 
@@ -56,11 +60,31 @@ std::unique_ptr<MidiInput> DesktopPlatform::openMidiInput() {
 }
 
 int runDesktop(const LaunchOptions& options, std::optional<ScriptPlayer> player, const ProgramSetup& setup) {
+    // One toy per settings folder: a second start raises the first one's window instead. Only
+    // a window that can be raised holds the folder (not the loop tests' windows). The request
+    // comes on the listener's thread; the loop raises the window on this one, also while the
+    // toy is hidden (minimised), when no frame runs.
+    std::atomic<bool> raiseAsked{false};
+    SingleInstance instance;
+    const std::string folder = setup.raiseWindow ? FileUtils::getInstance().getWritablePath() : "";
+    if (!instance.claim(folder)) {
+        if (SingleInstance::askToRaise(folder)) {
+            std::fprintf(stderr, "music-toy: already running on %s; its window was raised\n", folder.c_str());
+            return 0;
+        }
+        std::fprintf(stderr, "music-toy: another music-toy holds %s and does not answer\n", folder.c_str());
+        return 1;
+    }
+    instance.listen([&raiseAsked, wake = setup.wakeWindow] {
+        raiseAsked = true;
+        if (wake) wake();
+    });
     DesktopPlatform platform(setup);
     Program program(options, std::move(player), platform);
     if (const int code = program.start()) return code;
     FramePacer pacer;
     for (;;) {
+        if (raiseAsked.exchange(false)) setup.raiseWindow();
         const Program::Next next = program.step();
         if (next.kind == Program::Next::Kind::End) break;
         if (next.kind == Program::Next::Kind::Hidden) {

@@ -115,7 +115,7 @@ bool SdlGpuRenderer::pictureChanged() {
         // RGBA32: bytes R, G, B, A in memory on any machine, as the software framebuffer.
         picture_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width_, height_);
         if (!picture_) {
-            log("gpu: picture %dx%d: %s", width_, height_, SDL_GetError());
+            warn("gpu: picture %dx%d: %s", width_, height_, SDL_GetError());
             return false;
         }
         SDL_SetTextureBlendMode(picture_, SDL_BLENDMODE_NONE); // shown as it is, opaque
@@ -139,7 +139,7 @@ bool SdlGpuRenderer::pictureChanged() {
 void SdlGpuRenderer::drawPicture() {
     DrawingInto into(sdl_, picture_);
     if (!into.ok()) {
-        log("gpu: cannot draw into the picture: %s", SDL_GetError());
+        warn("gpu: cannot draw into the picture: %s", SDL_GetError());
         return;
     }
     if (cleared_) {
@@ -168,7 +168,7 @@ SDL_Texture* SdlGpuRenderer::textureFor(const Texture2D* texture) {
         up.texture = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC,
                                        texture->width(), texture->height());
         if (!up.texture) {
-            log("gpu: texture %dx%d: %s", texture->width(), texture->height(), SDL_GetError());
+            warn("gpu: texture %dx%d: %s", texture->width(), texture->height(), SDL_GetError());
             up.id = texture->id(); // not tried again until its pixels change
             return nullptr;
         }

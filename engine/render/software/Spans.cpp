@@ -120,7 +120,7 @@ template <Tint T> void texturedSpan(SpanSetup& s) {
                                   : T == Tint::Alpha ? SpanKind::TextureAlpha
                                                      : SpanKind::TextureTint;
         if (int done = runSpanWide(kind, s); done > 0) {
-            // The rest (fewer than eight pixels) goes through the portable loop.
+            // The rest (less than one group of the wide loop) goes through the portable loop.
             s.dst += done;
             s.count -= done;
             s.u = int32_t(uint32_t(s.u) + uint32_t(s.du) * uint32_t(done));

@@ -336,7 +336,7 @@ int runSpanWide(SpanKind kind, SpanSetup& s) {
 
 } // namespace eng::swr
 
-#else
+#elif !defined(__wasm_simd128__) // SIMD128: SpansSimd128.cpp
 
 namespace eng::swr {
 int runSpanWide(SpanKind, SpanSetup&) {

@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
 #include <fstream>
 
 using namespace eng;
@@ -84,6 +87,58 @@ TEST(ScriptParse, ValidLinesBecomeTimedEvents) {
     EXPECT_EQ(e[8].args, std::vector<std::string>{"pass"});
     EXPECT_EQ(e[9].name, "volume");
     EXPECT_EQ(e[9].args, (std::vector<std::string>{"0.5", "fast"}));
+}
+
+// Times are read by the engine's own decimal reader, not std::from_chars (missing for doubles in
+// some C++ libraries): every text reads as from_chars reads it, to the last bit, or is refused
+// where from_chars refuses it.
+TEST(ScriptParse, TimesReadAsFromCharsReadsThem) {
+    const char* texts[] = {"0",
+                           "1",
+                           "1.",
+                           ".5",
+                           "+2.5",
+                           "0.1",
+                           "1e1",
+                           "1E-1",
+                           "0.30000000000000004",
+                           "3599.9999999999995",
+                           "00012",
+                           "-0",
+                           "4.9e-324",
+                           "2.2250738585072014e-308",
+                           "1e-400",
+                           "1e400",
+                           "1e",
+                           "1e+",
+                           ".",
+                           "+",
+                           "-1",
+                           "+-0",
+                           "--1",
+                           "1.2.3",
+                           "0x10",
+                           "inf",
+                           "nan",
+                           "1_0",
+                           "12abc",
+                           "3600",
+                           "3600.0000000000005"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        std::string_view t(text);
+        if (!t.empty() && t[0] == '+') t.remove_prefix(1);
+        double want = 0;
+        auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), want);
+        const bool accepted = ec == std::errc() && end == t.data() + t.size() && std::isfinite(want) &&
+                              want >= 0 && want <= Script::kMaxTime;
+        std::string error;
+        std::optional<Script> s = Script::parse(std::string("at ") + text + " end\n", "t.script", error);
+        ASSERT_EQ(bool(s), accepted) << error;
+        if (accepted) {
+            EXPECT_EQ(std::bit_cast<uint64_t>(s->events[0].time), std::bit_cast<uint64_t>(want));
+        }
+    }
 }
 
 TEST(ScriptParse, BrokenLinesNameTheLineAndTheFault) {
@@ -199,6 +254,8 @@ TEST(LaunchFlags, ParsedOrRefusedWithAReason) {
     } cases[] = {
         {{}, LaunchOptions::Parse::Run, ""},
         {{"--help"}, LaunchOptions::Parse::Help, ""},
+        {{"--size", "10x10", "--version"}, LaunchOptions::Parse::Version, ""},
+        {{"--verbose"}, LaunchOptions::Parse::Run, ""},
         {{"--size", "1024x768", "--scene", "XyloScene", "--resources", "/r"}, LaunchOptions::Parse::Run, ""},
         {{"--headless", "--frames", "3"}, LaunchOptions::Parse::Run, ""},
         {{"--headless", "--script", "a", "--screenshots", "d", "--audio-out", "o.wav"},

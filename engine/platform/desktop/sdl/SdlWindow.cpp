@@ -4,9 +4,11 @@
 #include "engine/platform/desktop/sdl/SdlInput.h"
 #include "engine/platform/desktop/sdl/SdlSurfacePresenter.h"
 #include "engine/platform/desktop/sdl/SdlTexturePresenter.h"
+#include "engine/platform/desktop/sdl/SdlWindowIdentity.h"
 #include "engine/render/sdl/SdlRendererChoice.h"
 #include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/GLView.h"
+#include "engine/screen/LetterboxBars.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -35,6 +37,7 @@ public:
     bool open(const std::string& title, int width, int height, std::string& error) {
         // Touches arrive as finger events; the mouse is read as itself, never as a finger.
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        prepareSdlVideo();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             error = SDL_GetError();
             return false;
@@ -49,6 +52,7 @@ public:
             error = SDL_GetError();
             return false;
         }
+        dressSdlWindow(window_);
         input_ = std::make_unique<SdlInput>(window_);
         SDL_SysWMinfo wm;
         SDL_VERSION(&wm.version);
@@ -128,6 +132,7 @@ private:
     }
 
     void handle(const SDL_Event& e, const GLView& view, FrameInput& input) {
+        if (handleSdlWindowKey(window_, e)) return; // F11: the window's, not the toy's
         if (input_->take(e, view, letterbox_, input)) return;
         switch (e.type) {
         case SDL_QUIT:

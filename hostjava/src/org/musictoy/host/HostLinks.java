@@ -58,7 +58,7 @@ final class HostLinks {
         String page = storeWebPage(link);
         if (page != null) link = page;
         if (!isWebLink(link)) {
-            HostLog.line("refused URL " + escaped(link));
+            HostLog.problem("refused URL " + escaped(link));
             return;
         }
         open(URI.create(link), false);
@@ -89,7 +89,7 @@ final class HostLinks {
     static void sendEmail(String subject, String body) {
         String address = HostSettings.supportAddress();
         if (!ADDRESS.matcher(address).matches()) {
-            HostLog.line("refused support address " + escaped(address));
+            HostLog.problem("refused support address " + escaped(address));
             return;
         }
         open(URI.create(mailtoLink(address, subject == null ? "" : subject, body == null ? "" : body)), true);
@@ -105,7 +105,7 @@ final class HostLinks {
         Desktop desktop = Desktop.getDesktop();
         Desktop.Action action = mail ? Desktop.Action.MAIL : Desktop.Action.BROWSE;
         if (!desktop.isSupported(action)) {
-            HostLog.line("no program to open " + uri.getScheme() + " links");
+            HostLog.problem("no program to open " + uri.getScheme() + " links");
             return;
         }
         // Starting a browser can take a while; the engine's frames go on meanwhile.
@@ -117,7 +117,7 @@ final class HostLinks {
                     desktop.browse(uri);
                 }
             } catch (IOException | RuntimeException e) {
-                HostLog.line("could not open " + escaped(uri.toString()) + ": " + escaped(e.getMessage()));
+                HostLog.problem("could not open " + escaped(uri.toString()) + ": " + escaped(e.getMessage()));
             }
         }, "host-open-link");
         opener.setDaemon(true);

@@ -11,6 +11,7 @@ import java.nio.charset.StandardCharsets;
  */
 final class HostSettings {
     private static volatile boolean headlessFlag;
+    private static volatile boolean verboseFlag;
 
     private HostSettings() {}
 
@@ -18,12 +19,18 @@ final class HostSettings {
     static void readFlags(String[] args) {
         for (String arg : args) {
             if (arg.equals("--headless")) headlessFlag = true;
+            if (arg.equals("--verbose")) verboseFlag = true;
         }
     }
 
     /** No window may be opened: no dialog, no browser. */
     static boolean isHeadless() {
         return headlessFlag || Boolean.getBoolean("mt.headless") || GraphicsEnvironment.isHeadless();
+    }
+
+    /** --verbose: every host event on standard output, also in a window. */
+    static boolean isVerbose() {
+        return verboseFlag;
     }
 
     static String appType() {

@@ -2,6 +2,7 @@ package org.musictoy.host;
 
 import java.security.SecureRandom;
 import java.util.ArrayDeque;
+import java.util.Locale;
 import java.util.Random;
 import javax.swing.SwingUtilities;
 
@@ -138,6 +139,13 @@ final class ParentalGate {
             answer(NOT_PASSED, tag);
             return;
         }
-        GateDialog.open(GateChallenge.random(RANDOM), value -> answer(value, tag), LOCKOUT::wrongAnswer);
+        HostWindows.prepare();
+        GateChallenge challenge = GateChallenge.random(RANDOM, Locale.getDefault(Locale.Category.DISPLAY));
+        if (!GateDialog.canShow(challenge)) {
+            HostLog.problem("no font for the gate in " + challenge.language().toLanguageTag() +
+                         "; asking in English");
+            challenge = challenge.inEnglish();
+        }
+        GateDialog.open(challenge, value -> answer(value, tag), LOCKOUT::wrongAnswer);
     }
 }

@@ -67,6 +67,39 @@ public final class GateRobot {
         return question;
     }
 
+    /** Clicks a key of the gate's pad ("7", "Clear", "Back", "OK") with the mouse, as a finger taps. */
+    public static void clickPadKey(String key) throws Exception {
+        AtomicReference<java.awt.Point> centre = new AtomicReference<>();
+        SwingUtilities.invokeAndWait(() -> {
+            for (Window window : Window.getWindows()) {
+                if (!window.isShowing()) continue;
+                Component button = find(window, "gate.key." + key);
+                if (button == null) continue;
+                java.awt.Point at = button.getLocationOnScreen();
+                centre.set(new java.awt.Point(at.x + button.getWidth() / 2, at.y + button.getHeight() / 2));
+            }
+        });
+        if (centre.get() == null) throw new IllegalStateException("no pad key " + key + " on screen");
+        Robot robot = new Robot();
+        robot.setAutoDelay(15);
+        robot.mouseMove(centre.get().x, centre.get().y);
+        robot.mousePress(java.awt.event.InputEvent.BUTTON1_DOWN_MASK);
+        robot.mouseRelease(java.awt.event.InputEvent.BUTTON1_DOWN_MASK);
+        robot.waitForIdle();
+    }
+
+    /** What the gate on screen shows as typed so far. */
+    public static String typed() throws Exception {
+        AtomicReference<String> text = new AtomicReference<>();
+        SwingUtilities.invokeAndWait(() -> {
+            for (Window window : Window.getWindows()) {
+                Component label = window.isShowing() ? find(window, GateDialog.TYPED_NAME) : null;
+                if (label != null) text.set(((JLabel)label).getText().trim());
+            }
+        });
+        return text.get();
+    }
+
     public static void pressEscape() throws Exception {
         Robot robot = new Robot();
         robot.keyPress(KeyEvent.VK_ESCAPE);
@@ -85,10 +118,15 @@ public final class GateRobot {
     }
 
     private static JLabel findLabel(Component component, String name) {
-        if (component instanceof JLabel && name.equals(component.getName())) return (JLabel) component;
+        Component found = find(component, name);
+        return found instanceof JLabel ? (JLabel)found : null;
+    }
+
+    private static Component find(Component component, String name) {
+        if (name.equals(component.getName())) return component;
         if (component instanceof Container) {
-            for (Component child : ((Container) component).getComponents()) {
-                JLabel found = findLabel(child, name);
+            for (Component child : ((Container)component).getComponents()) {
+                Component found = find(child, name);
                 if (found != null) return found;
             }
         }

@@ -1,20 +1,22 @@
 package org.musictoy.host;
 
+import java.util.Locale;
 import java.util.Random;
 
 /** Players of the real gate logic: a child tapping the pad at random, and a grown-up who reads. */
 public final class GateTrials {
-    private static final String[] PAD = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "Clear", "0", "OK"};
+    private static final String[] PAD = {"1", "2", "3",     "4", "5",    "6", "7",
+                                         "8", "9", "Clear", "0", "Back", "OK"};
     static final int MAX_TAPS = 20;
 
     private GateTrials() {}
 
-    /** Tries of random pad taps (OK among them) of at most MAX_TAPS each; how many passed. */
+    /** Tries of random pad taps (OK and Backspace among them) of at most MAX_TAPS each; how many passed. */
     public static int randomTapperPasses(int tries, int seed) {
         Random random = new Random(seed);
         int passes = 0;
         for (int t = 0; t < tries; t++) {
-            GateChallenge gate = GateChallenge.random(random);
+            GateChallenge gate = GateChallenge.random(random, Locale.ENGLISH);
             for (int tap = 0; tap < MAX_TAPS; tap++) {
                 String key = PAD[random.nextInt(PAD.length)];
                 if (key.equals("OK")) {
@@ -23,6 +25,8 @@ public final class GateTrials {
                 }
                 if (key.equals("Clear")) {
                     gate.clear();
+                } else if (key.equals("Back")) {
+                    gate.deleteLast();
                 } else {
                     gate.typeDigit(key.charAt(0));
                 }
@@ -31,55 +35,52 @@ public final class GateTrials {
         return passes;
     }
 
-    /** Tries of a grown-up who reads the question, types the number and presses OK. */
-    public static int grownUpPasses(int tries, int seed) {
+    /**
+     * Tries of a grown-up of the given language (a BCP 47 tag) who reads, types the number and presses OK.
+     */
+    public static int grownUpPasses(int tries, int seed, String languageTag) {
         Random random = new Random(seed);
+        Locale locale = Locale.forLanguageTag(languageTag);
         int passes = 0;
         for (int t = 0; t < tries; t++) {
-            GateChallenge gate = GateChallenge.random(random);
-            for (char digit : Integer.toString(readNumber(gate.question())).toCharArray()) gate.typeDigit(digit);
+            GateChallenge gate = GateChallenge.random(random, locale);
+            for (char digit : Integer.toString(GateReader.read(gate.words(), gate.language())).toCharArray())
+                gate.typeDigit(digit);
             if (gate.isAnswered()) passes++;
         }
         return passes;
     }
 
-    public static String words(int number) {
-        return NumberWords.of(number);
+    /** The language tag the question is asked in, a tab, the prompt, a tab, the number's words. */
+    public static String question(int number, String languageTag) {
+        GateChallenge gate = new GateChallenge(number, Locale.forLanguageTag(languageTag));
+        return gate.language().toLanguageTag() + "\t" + gate.texts().prompt() + "\t" + gate.words();
     }
 
-    /** Reads "Type seven thousand two hundred and forty-one" as a person would: 7241. */
-    public static int readNumber(String question) {
-        String text = question.replaceAll("<[^>]*>", " ").trim();
-        if (!text.startsWith("Type ")) throw new IllegalArgumentException("not a gate question: " + question);
-        int total = 0;
-        int group = 0;
-        for (String word : text.substring(5).trim().split("[\\s-]+")) {
-            switch (word) {
-            case "and":
-                break;
-            case "thousand":
-                total += group * 1000;
-                group = 0;
-                break;
-            case "hundred":
-                group *= 100;
-                break;
-            default:
-                group += valueOf(word);
-            }
+    /** The first locale of all the JVM knows whose question is empty or shows a digit; "" if none. */
+    public static String localeGivingAwayDigits(int number) {
+        for (Locale locale : Locale.getAvailableLocales()) {
+            GateChallenge gate = new GateChallenge(number, locale);
+            String shown = gate.texts().title() + gate.texts().prompt() + gate.words();
+            if (gate.words().isBlank() || shown.codePoints().anyMatch(Character::isDigit))
+                return locale.toLanguageTag() + ": " + gate.words();
         }
-        return total + group;
+        return "";
     }
 
-    private static int valueOf(String word) {
-        String[] units = {"zero", "one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "ten",
-            "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
-        String[] tens = {"twenty", "thirty", "forty", "fifty", "sixty", "seventy", "eighty", "ninety"};
-        for (int i = 0; i < units.length; i++)
-            if (units[i].equals(word)) return i;
-        for (int i = 0; i < tens.length; i++)
-            if (tens[i].equals(word)) return 20 + 10 * i;
-        throw new IllegalArgumentException("not a number word: " + word);
+    /**
+     * The number in the words shown on a gate, as the user of this machine (who also reads English) reads
+     * it.
+     */
+    public static int readNumber(String words) {
+        String text = words.replaceAll("<[^>]*>", " ");
+        Locale user = Locale.getDefault(Locale.Category.DISPLAY);
+        try {
+            if (GateReader.reads(user)) return GateReader.read(text, user);
+        } catch (IllegalArgumentException e) {
+            // asked in English: this machine has no font for the user's language
+        }
+        return GateReader.read(text, Locale.ENGLISH);
     }
 
     /** The lock-out on a hand-driven clock: locked at each of the given offsets (ms) after a wrong answer. */

@@ -2,23 +2,7 @@
 
 #include "engine/jni/JniHelper.h"
 
-#include <mutex>
 #include <vector>
-
-const char* AppActivityClassName = "org/musictoy/host/AppActivity";
-
-NativeHelper* NativeHelper::instance = nullptr;
-bool NativeHelper::instanceFlag = false;
-
-NativeHelper* NativeHelper::getInstance() {
-    // A host callback on its own thread may be the first user, so creation must not race.
-    static std::once_flag created;
-    std::call_once(created, [] {
-        instance = new NativeHelper();
-        instanceFlag = true;
-    });
-    return instance;
-}
 
 namespace {
 
@@ -148,8 +132,4 @@ std::string NativeHelper::getStoragePath() {
 
 void NativeHelper::goToVideos() {
     callVoid("goToVideos");
-}
-
-float NativeHelper::getDeviceScaleFactor() {
-    return 1.0f;
 }

@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""The web page's figures in headless Chromium beside the native build's, in one run
+(docs/performance.md): the heaviest frame (xylophone, ten fingers sweeping the bars), the same with
+the CPU throttled 4x, touch to sound inside the page, a still instrument's frames and CPU, and the
+loading at 50 Mbit/s. Run inside tools/offline.sh after tools/web/build.sh and the default build:
+  bash tools/offline.sh /usr/bin/python3 bench/web/page_bench.py [touch] [loading]   (all, or those)"""
+import asyncio
+import json
+import os
+import re
+import statistics
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "tests", "web"))
+from cdp import Browser  # noqa: E402
+from page_test import BARS_X, Server  # noqa: E402
+
+SITE = os.path.join(ROOT, "build", "web", "site")
+
+
+def summary(values):
+    values = sorted(values)
+    p95 = values[min(len(values) - 1, int(len(values) * 0.95))]
+    return {"median": round(statistics.median(values), 2), "p95": round(p95, 2), "max": round(values[-1], 2),
+            "n": len(values)}
+
+
+async def xylophone(b, url):
+    await b.goto(url + "?sw=0&measure=1&scene=Xylo")
+    await b.wait_for("window.musicToy && window.musicToy.started", 60)
+    await asyncio.sleep(2)
+
+
+async def sweep(b, seconds):
+    """Ten fingers back and forth across the bars, each at its own pace, one event per 16 ms."""
+    await b.evaluate("musicToy.measure.frames.length = 0, true")
+    loop = asyncio.get_running_loop()
+    start = loop.time()
+    kind = "touchStart"
+    while loop.time() - start < seconds:
+        t = loop.time() - start
+        points = []
+        for f in range(10):
+            period = 0.9 + 0.13 * f
+            phase = (t / period + 0.1 * f) % 1.0
+            x = phase * 2 if phase < 0.5 else 2 - phase * 2
+            points.append((f + 1, BARS_X[0] + x * (BARS_X[-1] - BARS_X[0]), 420 + (f % 3 - 1) * 8))
+        await b.touch(kind, points)
+        kind = "touchMove"
+        await asyncio.sleep(0.016)
+    await b.touch("touchEnd", [])
+    return await b.evaluate("musicToy.measure.frames.slice()")
+
+
+async def heaviest(url, throttle=1):
+    async with Browser() as b:
+        await xylophone(b, url)
+        if throttle > 1:
+            await b.send("Emulation.setCPUThrottlingRate", session=True, rate=throttle)
+        await sweep(b, 2)  # the emitters reach their steady state
+        return summary(await sweep(b, 5))
+
+
+async def touch_to_sound(url):
+    async with Browser() as b:
+        await xylophone(b, url)
+        await b.tap(BARS_X[0], 420)  # the first tap starts the sound
+        await asyncio.sleep(1.5)
+        await b.evaluate("musicToy.measure.touches.length = 0, musicToy.measure.sounds.length = 0, true")
+        for i in range(10):  # each note dies away before the next
+            await b.touch("touchStart", [(1, BARS_X[(i * 3) % 8], 420)])
+            await asyncio.sleep(0.1)
+            await b.touch("touchEnd", [])
+            await asyncio.sleep(1.9)
+        m = await b.evaluate("musicToy.measure")
+        latencies = []
+        for t in m["touches"]:
+            after = [s for s in m["sounds"] if s >= t - 1]
+            if after and after[0] - t < 200:
+                latencies.append(after[0] - t)
+        audio = await b.evaluate("({base: musicToy.audio.context.baseLatency, out: musicToy.audio.context.outputLatency,"
+                                 " shared: musicToy.audio.shared})")
+        return {"ms": summary(latencies), "taps": len(m["touches"]), "baseLatency_ms": round(audio["base"] * 1000, 2),
+                "outputLatency_ms": round(audio["out"] * 1000, 2), "shared_ring": audio["shared"]}
+
+
+async def still(url):
+    async with Browser() as b:
+        await b.send("Performance.enable", session=True)
+        await xylophone(b, url)
+        await asyncio.sleep(3)
+        frames0 = await b.evaluate("musicToy.frames")
+        m0 = {x["name"]: x["value"] for x in (await b.send("Performance.getMetrics", session=True))["metrics"]}
+        await asyncio.sleep(10)
+        frames1 = await b.evaluate("musicToy.frames")
+        m1 = {x["name"]: x["value"] for x in (await b.send("Performance.getMetrics", session=True))["metrics"]}
+        busy = m1["TaskDuration"] - m0["TaskDuration"]
+        return {"frames_per_10s": frames1 - frames0, "main_thread_percent": round(busy / 10 * 100, 2)}
+
+
+async def loading(url):
+    async with Browser() as b:
+        await b.send("Network.enable", session=True)
+        await b.send("Network.emulateNetworkConditions", session=True, offline=False, latency=20,
+                     downloadThroughput=50e6 / 8, uploadThroughput=10e6 / 8)
+        await b.send("Network.setCacheDisabled", session=True, cacheDisabled=True)
+        await b.goto(url + "?sw=0")
+        await b.wait_for("Host.log.includes('screen Play')", 60, step=0.02)
+        return await b.evaluate("""(() => {
+            const img = performance.getEntriesByName(new URL('splash.jpg', location).href)[0];
+            const paint = performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint');
+            return {splash_ms: Math.round(img ? img.responseEnd : -1),
+                    first_paint_ms: Math.round(paint ? paint.startTime : -1),
+                    home_ms: Math.round(Host.homeAt || -1)};
+        })()""")
+
+
+def native_heaviest():
+    exe = os.path.join(ROOT, "build", "default", "bench", "bench_heaviest_frame")
+    out = subprocess.run([exe, "--benchmark_filter=BM_HeaviestFrame/Xylo/1136x640/threads:1/", "--benchmark_repetitions=3",
+                          "--benchmark_format=json"], capture_output=True, text=True, check=True).stdout
+    runs = [r["real_time"] for r in json.loads(out)["benchmarks"] if r.get("run_type") == "iteration"]
+    unit = json.loads(out)["benchmarks"][0]["time_unit"]
+    scale = {"ns": 1e-6, "us": 1e-3, "ms": 1}[unit]
+    return {"median_ms": round(statistics.median(runs) * scale, 2)}
+
+
+async def main():
+    with tempfile.TemporaryDirectory(prefix="mt-web-bench-") as state:
+        os.chmod(state, 0o755)
+        server = Server(SITE, state)
+        server.start()
+        try:
+            url = server.url
+            only = sys.argv[1:]
+            results = {} if only else {
+                "native_heaviest_one_thread": native_heaviest(),
+                "web_heaviest": await heaviest(url),
+                "web_heaviest_throttled_4x": await heaviest(url, 4),
+                "web_touch_to_sound": await touch_to_sound(url),
+                "web_still_xylophone": await still(url),
+                "web_loading_50mbit": await loading(url),
+            }
+            if "touch" in only:
+                results["web_touch_to_sound"] = await touch_to_sound(url)
+            if "loading" in only:
+                results["web_loading_50mbit"] = await loading(url)
+        finally:
+            server.stop()
+    print(json.dumps(results, indent=1))
+
+
+if __name__ == "__main__":
+    asyncio.run(main())
