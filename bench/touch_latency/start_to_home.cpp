@@ -202,11 +202,14 @@ int main(int argc, char** argv) {
         }
         Child program;
         const int64_t start = probe::nowMicros();
-        program.start({toy, "--size", size},
+        // --verbose: a window's routine host lines are quiet without it. A settings folder per
+        // run, so no start finds an earlier one still holding it (one toy per settings folder).
+        const std::string settings = scratch + "/" + std::to_string(step);
+        program.start({toy, "--size", size, "--verbose"},
                       {"DISPLAY=" + display, "LD_PRELOAD=" + probeLib,
                        std::string(probe::kRingVariable) + "=" + ringPath,
-                       std::string(probe::kTraceVariable) + "=1", "SDL_AUDIODRIVER=dummy", "HOME=" + scratch,
-                       "XDG_DATA_HOME=" + scratch + "/data"},
+                       std::string(probe::kTraceVariable) + "=1", "SDL_AUDIODRIVER=dummy", "HOME=" + settings,
+                       "XDG_DATA_HOME=" + settings + "/data", "XDG_CONFIG_HOME=" + settings + "/config"},
                       true);
         int64_t firstHostLine = -1, home = -1;
         const int64_t deadline = start + 20000000;
