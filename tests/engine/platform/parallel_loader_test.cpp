@@ -50,6 +50,45 @@ TEST(ParallelLoaderTest, DecodesSideBySideAndCommitsOnTheCallerInOrder) {
         EXPECT_EQ(t, std::this_thread::get_id());
 }
 
+TEST(ParallelLoaderTest, StartDecodesWhileTheCallerWorksAndFinishCommitsOnTheCallerInOrder) {
+    // The decodes wait for the caller to say it is busy elsewhere: start() must have returned.
+    std::atomic<bool> callerBusy{false};
+    std::atomic<int> decoded{0};
+    std::vector<int> commits;
+    std::vector<std::thread::id> commitThreads;
+    {
+        eng::ParallelLoader loader;
+        for (int i = 0; i < 6; ++i)
+            loader.add({[&] {
+                            for (int spin = 0; spin < 5000 && !callerBusy; ++spin)
+                                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                            ++decoded;
+                        },
+                        [&, i] {
+                            commits.push_back(i);
+                            commitThreads.push_back(std::this_thread::get_id());
+                        }});
+        loader.start(3);
+        callerBusy = true;
+        EXPECT_TRUE(commits.empty()) << "nothing is cached before finish()";
+        loader.finish();
+        EXPECT_EQ(decoded.load(), 6);
+    }
+    EXPECT_EQ(commits, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    for (std::thread::id t : commitThreads)
+        EXPECT_EQ(t, std::this_thread::get_id());
+
+    // A loader that goes before finish() waits for its decodes and caches nothing.
+    commits.clear();
+    {
+        eng::ParallelLoader dropped;
+        dropped.add({[&] { ++decoded; }, [&] { commits.push_back(7); }});
+        dropped.start();
+    }
+    EXPECT_EQ(decoded.load(), 7);
+    EXPECT_TRUE(commits.empty());
+}
+
 class SheetJobTest : public ::testing::Test {
 protected:
     void SetUp() override {
