@@ -270,7 +270,10 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
         float dt = float(kHeadlessStep);
         if (window) {
             window->poll(*view, input);
-            if (input.quit) break;
+            if (input.quit) {
+                if (input.windowLost) exitCode = fail(1, "the display went away; ending");
+                break;
+            }
             if (input.resized && input.width > 0 && input.height > 0)
                 view->setFrameSize(Size(float(input.width), float(input.height)));
             if (input.toBackground && !inBackground) {

@@ -23,11 +23,14 @@ public:
     Xvfb() = default;
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;
-    ~Xvfb() {
+    ~Xvfb() { stop(); }
+    // The server goes away, as at the end of a session; its clients lose their connection.
+    void stop() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
+        pid_ = -1;
     }
 
     // False with the reason when Xvfb is missing or does not come up.
@@ -36,7 +39,7 @@ public:
         if (pipe(fds) != 0) return false;
         std::string fd = std::to_string(fds[1]);
         std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-        std::vector<std::string> words = {"Xvfb", "-displayfd", fd,     "-screen",  "0",
+        std::vector<std::string> words = {"Xvfb", "-displayfd", fd,    "-screen",   "0",
                                           screen, "-fbdir",     fbdir, "-nolisten", "tcp"};
         std::vector<char*> argv;
         for (std::string& w : words)

@@ -3,8 +3,11 @@
 #include "engine/backends/FingerIds.h"
 #include "engine/backends/LetterboxBars.h"
 #include "engine/backends/sdl/SdlBarRects.h"
+#include "engine/backends/sdl/SdlLoopWake.h"
 #include "engine/backends/sdl/SdlRendererChoice.h"
 #include "engine/backends/sdl/SdlSurfacePresenter.h"
+#include "engine/backends/sdl/SdlVideoDriver.h"
+#include "engine/backends/sdl/X11ConnectionLoss.h"
 #include "engine/render/SoftwareRenderer.h"
 #include "engine/scene/GLView.h"
 
@@ -34,9 +37,17 @@ KeyCode keyCodeOf(SDL_Keycode sym) {
     }
 }
 
+SdlGpuRenderer* g_abandonedGpu = nullptr; // a dead X server's window's (see ~SdlWindow)
+
 class SdlWindow final : public DesktopWindow {
 public:
     ~SdlWindow() override {
+        if (windowSystemLost()) {
+            // SDL would wait forever for a dead X server's answer to the window's destruction;
+            // the process is ending, so everything is left as it is (reachable, not leaked).
+            g_abandonedGpu = gpu_.release();
+            return;
+        }
         gpu_.reset(); // its textures belong to the SDL renderer
         if (texture_) SDL_DestroyTexture(texture_);
         for (SDL_Texture* bar : barTextures_)
@@ -54,6 +65,7 @@ public:
             return false;
         }
         videoStarted_ = true;
+        if (!sdlVideoDriverShows(error)) return false;
         // The view keeps the launch ratio through every resize; the toy's fitting was made for it.
         ratio_ = Letterbox::launchRatio(width, height);
         letterbox_ = Letterbox::fit(width, height, ratio_);
@@ -65,8 +77,10 @@ public:
         }
         SDL_SysWMinfo wm;
         SDL_VERSION(&wm.version);
-        if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11 && wm.info.x11.display)
+        if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11 && wm.info.x11.display) {
             xConnection_ = ConnectionNumber(wm.info.x11.display);
+            outliveX11ConnectionLoss(wm.info.x11.display);
+        }
         WindowDrawing drawing = chooseWindowDrawing(window_, error);
         renderer_ = drawing.presenter;
         gpu_ = std::move(drawing.gpu);
@@ -85,6 +99,7 @@ public:
         SDL_Event e;
         while (SDL_PollEvent(&e))
             handle(e, view, input);
+        if (windowSystemLost()) input.quit = input.windowLost = true;
         // The window system takes a new size a little after the resize event: once the drawable
         // has grown or shrunk since the last picture went up, that picture (and its bars) must
         // go up again, even on a screen that does not change.
@@ -104,7 +119,7 @@ public:
 
     bool wait(const GLView& view, FrameInput& input, int milliseconds) override {
         SDL_Event e;
-        if (!SDL_WaitEventTimeout(&e, milliseconds)) return false;
+        if (!waitForSdlEvent(e, milliseconds, xConnection_)) return false;
         handle(e, view, input);
         poll(view, input);
         return true;
