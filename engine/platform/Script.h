@@ -5,6 +5,7 @@
 //   gate pass|fail|none     end     NAME ARGS... (a command registered in ScriptHooks)
 // "#" starts a comment. Without "at" a line keeps the previous line's time. Coordinates are in
 // design space, or window pixels after "px". See docs/headless.md.
+#include "engine/backends/BarFingers.h"
 #include "engine/math/Geometry.h"
 
 #include <optional>
@@ -28,7 +29,7 @@ struct ScriptEvent {
     bool pixels = false;
     bool hasPoint = false; // cancel carries none: the finger's last place is used
     int key = 0;
-    int scancode = 0; // keydown, keyup: the physical key
+    int scancode = 0;              // keydown, keyup: the physical key
     std::string name;              // shot file name or command name
     std::vector<std::string> args; // command arguments
 };
@@ -69,7 +70,10 @@ public:
 
 private:
     Vec2 place(const ScriptEvent& e, const GLView* view, const Letterbox* screen) const;
+    // The event's screen pixel, for the bars' rule (BarFingers); nullopt without a screen.
+    std::optional<Vec2> screenPixel(const ScriptEvent& e, const GLView* view, const Letterbox* screen) const;
     Script script_;
+    BarFingers bars_;
     size_t next_ = 0;
     std::vector<std::pair<int, Vec2>> lastPlace_;
 };

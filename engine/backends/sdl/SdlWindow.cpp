@@ -1,5 +1,6 @@
 #include "engine/backends/sdl/SdlWindow.h"
 
+#include "engine/backends/BarFingers.h"
 #include "engine/backends/FingerIds.h"
 #include "engine/backends/LetterboxBars.h"
 #include "engine/backends/sdl/SdlBarRects.h"
@@ -325,7 +326,7 @@ private:
         case SDL_FINGERDOWN: {
             // A finger that lands in a bar touches nothing, now or when it moves on.
             const Vec2 at = fingerPixel(e.tfinger.x, e.tfinger.y);
-            if (!letterbox_.contains(at)) break;
+            if (!BarFingers::lands(letterbox_, at)) break;
             int id = fingers_.acquire(e.tfinger.touchId, e.tfinger.fingerId);
             input.touches.down(id, toDesign(view, letterbox_, at));
             break;
@@ -345,7 +346,7 @@ private:
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown_)
                 break;
-            if (!letterbox_.contains(Vec2(float(e.button.x), float(e.button.y)))) break; // a click in a bar
+            if (!BarFingers::lands(letterbox_, Vec2(float(e.button.x), float(e.button.y)))) break; // in a bar
             mouseDown_ = true;
             input.touches.down(FingerIds::kMouseId,
                                toDesign(view, letterbox_, Vec2(float(e.button.x), float(e.button.y))));
