@@ -1,6 +1,7 @@
 #include "app/AppShell.h"
 
 #include "app/LoadingScene.h"
+#include "app/Screens.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/io/FileUtils.h"
 #include "engine/scene/Director.h"
@@ -22,7 +23,9 @@ constexpr const char* kSoundExtension = "ogg";
 constexpr int kMaxSimultaneousSounds = 32;
 } // namespace
 
-AppShell::AppShell() = default;
+AppShell::AppShell() {
+    installAppScreens();
+}
 
 // Never reached while the process lives; the list and its records outlive every screen.
 AppShell::~AppShell() = default;

@@ -24,6 +24,11 @@ public:
     AppShell();
     ~AppShell() override;
     static AppShell* getInstance();
+    // The fitting scale every screen's layer takes; 1 before the application exists.
+    static float currentFitScale() {
+        AppShell* app = getInstance();
+        return app ? app->fitScale : 1.0f;
+    }
 
     void initGLContextAttrs() override;
     bool applicationDidFinishLaunching() override;

@@ -1,7 +1,6 @@
 #include "app/LoadingScene.h"
 
 #include "app/AppShell.h"
-#include "app/SceneFactory.h"
 #include "app/Screens.h"
 #include "engine/base/Log.h"
 #include "engine/platform/LaunchOptions.h"
@@ -11,10 +10,11 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Sprite.h"
 #include "helpers/NodeHelpers.h"
+#include "helpers/ScreenScene.h"
 #include "helpers/SoundFacade.h"
 
 eng::Scene* LoadingScene::createScene() {
-    return makeScreenScene<LoadingScene>();
+    return makeScreenScene<LoadingScene>(AppShell::currentFitScale());
 }
 
 const std::vector<std::string>& LoadingScene::sheetNames() {

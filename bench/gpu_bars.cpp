@@ -9,7 +9,7 @@
 #include "toy_rig.h"
 
 #include "app/Screens.h"
-#include "engine/backends/sdl/SdlWindow.h"
+#include "engine/platform/desktop/sdl/SdlWindow.h"
 #include "engine/render/sdl/SdlGpuRenderer.h"
 
 #include <benchmark/benchmark.h>
@@ -48,11 +48,11 @@ public:
     }
     void frame() { eng::Director::getInstance()->mainLoop(benchrig::kFrame); }
     eng::SdlGpuRenderer& gpu() { return *gpu_; }
-    eng::DesktopWindow& window() { return *window_; }
+    eng::Window& window() { return *window_; }
 
 private:
     AppShell app_;
-    std::unique_ptr<eng::DesktopWindow> window_;
+    std::unique_ptr<eng::Window> window_;
     eng::GLView* view_ = nullptr;
     eng::SdlGpuRenderer* gpu_ = nullptr;
 };

@@ -6,6 +6,7 @@
 // audio thread in the real program) happen outside the timed part.
 #include "toy_rig.h"
 
+#include "engine/events/TouchInput.h"
 #include "engine/particles/ParticleSystemQuad.h"
 
 #include <benchmark/benchmark.h>

@@ -9,7 +9,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/EngineServices.h"
-#include "engine/render/SoftwareRenderer.h"
+#include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/GLView.h"
 #include "toy_rig.h"

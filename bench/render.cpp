@@ -2,8 +2,8 @@
 // turned) and 5,000 note particles of 50 x 50 pixels, tinted and fading, as a busy screen with
 // several fingers down would have them. Each runs with the renderer's threads at one per
 // hardware thread (threads:0), one and two; wall time, since the bands are drawn on workers.
-#include "engine/render/SoftwareRenderer.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/software/SoftwareRenderer.h"
 
 #include <benchmark/benchmark.h>
 

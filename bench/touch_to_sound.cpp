@@ -15,6 +15,7 @@
 #include "toy_rig.h"
 
 #include "engine/audio/null/NullAudioDevice.h"
+#include "engine/events/TouchInput.h"
 #include "instruments/MTouch.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,6 @@
 #include "extras/ExtrasScene.h"
 
 #include "app/AppShell.h"
-#include "app/SceneFactory.h"
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
 #include "engine/platform/UrlOpener.h"
@@ -11,8 +10,9 @@
 #include "engine/ui/Widget.h"
 #include "helpers/ContentLookup.h"
 #include "helpers/NodeHelpers.h"
+#include "helpers/ScreenRegistry.h"
+#include "helpers/ScreenScene.h"
 #include "host/NativeHelper.h"
-#include "instruments/XyloScene.h"
 
 #ifndef MT_YOUTUBE_URL
 #define MT_YOUTUBE_URL "https://www.youtube.com/user/pimbo?sub_confirmation=1"
@@ -49,7 +49,7 @@ void onEnded(eng::ui::Widget* button, std::function<void()> action) {
 } // namespace
 
 eng::Scene* ExtrasScene::createScene() {
-    return makeScreenScene<ExtrasScene>();
+    return makeScreenScene<ExtrasScene>(AppShell::currentFitScale());
 }
 
 std::string ExtrasScene::emailSubject() {
@@ -119,7 +119,7 @@ void ExtrasScene::openUrl(const std::string& link) {
 
 void ExtrasScene::onBackPressed() {
     pressFeedback(btnBack);
-    if (eng::Scene* xylo = XyloScene::createScene())
+    if (eng::Scene* xylo = makeSceneNamed("Xylo"))
         eng::Director::getInstance()->replaceScene(eng::TransitionSlideInB::create(0.5f, xylo));
 }
 

@@ -1,8 +1,6 @@
 #include "extras/OurAppsScene.h"
 
 #include "app/AppShell.h"
-#include "app/SceneFactory.h"
-#include "app/Screens.h"
 #include "engine/base/Log.h"
 #include "engine/render/Label.h"
 #include "engine/scene/Director.h"
@@ -14,6 +12,8 @@
 #include "extras/PromotedAppsFiles.h"
 #include "helpers/ContentLookup.h"
 #include "helpers/NodeHelpers.h"
+#include "helpers/ScreenRegistry.h"
+#include "helpers/ScreenScene.h"
 #include "host/NativeHelper.h"
 
 #include <cmath>
@@ -40,7 +40,7 @@ void setText(eng::Node* node, const std::string& text) {
 } // namespace
 
 eng::Scene* OurAppsScene::createScene() {
-    return makeScreenScene<OurAppsScene>();
+    return makeScreenScene<OurAppsScene>(AppShell::currentFitScale());
 }
 
 const std::vector<std::string>& OurAppsScene::categories() {

@@ -44,6 +44,10 @@ namespace {
 constexpr const char* kCatalogueFile = "apps.plist";
 constexpr long kHttpOk = 200;
 
+std::string catalogueUrl() {
+    return promotionBaseUrl + "apps_android.plist";
+}
+
 std::string textOf(const eng::ValueMap& entry, const char* key) {
     auto it = entry.find(key);
     return it == entry.end() ? std::string() : it->second.asString();
@@ -90,12 +94,12 @@ void installPromotionScriptCommand() {
 void AppShell::downloadOurApps() {
     ++downloadsStarted_;
     auto* request = eng::network::HttpRequest::create();
-    request->setUrl(promotionBaseUrl + "apps_android.plist");
+    request->setUrl(catalogueUrl());
     request->setRequestType(eng::network::HttpRequest::Type::GET);
     // Every launch of every copy asks: with the stored validators an unchanged catalogue is a
     // 304 without a body, and the cached copy is loaded.
     const std::string path = eng::FileUtils::getInstance().getWritablePath() + kCatalogueFile;
-    request->setHeaders(eng::network::HttpValidators::loadFor(path).conditionalHeaders());
+    request->setHeaders(eng::network::HttpValidators::loadFor(path, catalogueUrl()).conditionalHeaders());
     request->setResponseCallback(
         [this](eng::network::HttpClient* c, eng::network::HttpResponse* r) { ourAppsDownloaded(c, r); });
     eng::network::HttpClient::getInstance()->send(request);
@@ -113,7 +117,7 @@ void AppShell::ourAppsDownloaded(eng::network::HttpClient*, eng::network::HttpRe
             // Written to a temporary file and renamed, so a failed write keeps the last good copy.
             return;
         } else {
-            eng::network::HttpValidators::fromResponse(*response).saveFor(path);
+            eng::network::HttpValidators::fromResponse(*response).saveFor(path, catalogueUrl());
         }
     }
     if (files.isFileExist(path)) loadOurApps();
@@ -145,10 +149,15 @@ void AppShell::loadOurApps() {
 
 namespace {
 
-// Main thread: the icon file, if there is one by now, goes on the button, fitted into the
-// template's rectangle whatever its size.
+// Main thread: the icon file, if there is one by now and it is an icon within the limits (a file
+// cached by an older version may not be), goes on the button, fitted into the template's
+// rectangle whatever its size.
 void showIcon(const std::string& path, eng::ui::Button* button, eng::FiniteTimeAction* action) {
     if (!eng::FileUtils::getInstance().isFileExist(path)) return;
+    if (std::string why = promotion::cachedIconRefusal(path); !why.empty()) {
+        eng::log("icon %s: %s; not shown", path.c_str(), why.c_str());
+        return;
+    }
     // A new download may have replaced the file: drop any older texture of that path.
     eng::TextureCache::instance().removeTextureForKey(path);
     button->setVisible(true);
@@ -169,9 +178,12 @@ void AppShell::downloadAndLoadButton(std::string url, std::string path, eng::ui:
     request->setUrl(url);
     request->setRequestType(eng::network::HttpRequest::Type::GET);
     request->setMaxBodyBytes(promotion::kMaxIconBytes);
-    request->setHeaders(eng::network::HttpValidators::loadFor(path).conditionalHeaders());
+    // A cached file that is no usable icon is fetched whole again, not confirmed by a 304.
+    const auto cached = eng::network::HttpValidators::loadFor(path, url);
+    if (!cached.empty() && promotion::cachedIconRefusal(path).empty())
+        request->setHeaders(cached.conditionalHeaders());
     request->setResponseCallback(
-        [path, held, heldAction](eng::network::HttpClient*, eng::network::HttpResponse* response) {
+        [path, url, held, heldAction](eng::network::HttpClient*, eng::network::HttpResponse* response) {
             if (!response || response->getResponseCode() != kHttpOk) {
                 showIcon(path, held.get(), heldAction.get());
                 return;
@@ -181,15 +193,20 @@ void AppShell::downloadAndLoadButton(std::string url, std::string path, eng::ui:
             std::vector<char> body = response->getResponseData();
             eng::network::HttpValidators validators = eng::network::HttpValidators::fromResponse(*response);
             eng::BackgroundWork::post(
-                [path, body = std::move(body), validators] {
+                [path, url, body = std::move(body), validators] {
                     std::string_view bytes(body.data(), body.size());
                     if (std::string why = promotion::iconRefusal(bytes); !why.empty()) {
                         eng::log("icon %s: %s", path.c_str(), why.c_str());
                         return;
                     }
                     eng::Image image;
-                    if (image.initWithImageData(body.data(), body.size()) && image.saveToFile(path))
-                        validators.saveFor(path);
+                    // The decoder is given the icon's limit too: it refuses what the frame it
+                    // really decodes says, whatever the header check above read.
+                    if (!image.initWithImageData(body.data(), body.size(), eng::Checksums::Verify,
+                                                 promotion::kMaxIconSide))
+                        eng::log("icon %s: %s", path.c_str(), image.getError().c_str());
+                    else if (image.saveToFile(path))
+                        validators.saveFor(path, url);
                 },
                 [path, held, heldAction] { showIcon(path, held.get(), heldAction.get()); });
         });

@@ -15,5 +15,8 @@ inline constexpr size_t kMaxIconBytes = 3u * 1024u * 1024u;
 
 // Empty when the body may be decoded as an icon, otherwise why not.
 std::string iconRefusal(std::string_view body);
+// The same for an icon file in the cache, from its header: a regular file (no link, pipe or
+// device) of a picture within the side limit.
+std::string cachedIconRefusal(const std::string& path);
 
 } // namespace promotion

@@ -1,5 +1,5 @@
 // The headless script parser, and playing what it accepted to the end.
-#include "engine/backends/FrameInput.h"
+#include "engine/input/FrameInput.h"
 #include "engine/platform/Script.h"
 
 #include <cstddef>

@@ -1,8 +1,9 @@
 #include "instruments/BellsScene.h"
 
-#include "app/SceneFactory.h"
+#include "app/AppShell.h"
 #include "engine/actions/Action.h"
 #include "engine/scenefile/ActionTimeline.h"
+#include "helpers/ScreenScene.h"
 #include "instruments/ChimesScene.h"
 #include "instruments/InstrumentAnimations.h"
 
@@ -13,7 +14,7 @@ const eng::Vec2 kBellAnchors[6] = {{0.51f, 0.95f}, {0.51f, 0.96f}, {0.52f, 0.95f
 } // namespace
 
 eng::Scene* BellsScene::createScene() {
-    return makeScreenScene<BellsScene>();
+    return makeScreenScene<BellsScene>(AppShell::currentFitScale());
 }
 
 eng::Scene* BellsScene::makeParentScene() {

@@ -1,15 +1,16 @@
 #include "instruments/BrassScene.h"
 
-#include "app/SceneFactory.h"
+#include "app/AppShell.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Transition.h"
 #include "engine/scenefile/ActionTimeline.h"
 #include "helpers/NodeHelpers.h"
+#include "helpers/ScreenScene.h"
 #include "instruments/InstrumentAnimations.h"
 #include "instruments/SaxScene.h"
 
 eng::Scene* BrassScene::createScene() {
-    return makeScreenScene<BrassScene>();
+    return makeScreenScene<BrassScene>(AppShell::currentFitScale());
 }
 
 bool BrassScene::init() {

@@ -1,11 +1,12 @@
 #include "instruments/ChimesScene.h"
 
-#include "app/SceneFactory.h"
+#include "app/AppShell.h"
 #include "engine/actions/Action.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Transition.h"
 #include "engine/scenefile/ActionTimeline.h"
 #include "helpers/NodeHelpers.h"
+#include "helpers/ScreenScene.h"
 #include "instruments/BellsScene.h"
 #include "instruments/InstrumentAnimations.h"
 
@@ -14,7 +15,7 @@ const eng::Vec2 kChimeAnchors[5] = {{0.48f, 0.95f}, {0.51f, 0.96f}, {0.52f, 0.94
 }
 
 eng::Scene* ChimesScene::createScene() {
-    return makeScreenScene<ChimesScene>();
+    return makeScreenScene<ChimesScene>(AppShell::currentFitScale());
 }
 
 bool ChimesScene::init() {

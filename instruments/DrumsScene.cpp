@@ -1,10 +1,11 @@
 #include "instruments/DrumsScene.h"
 
-#include "app/SceneFactory.h"
+#include "app/AppShell.h"
 #include "helpers/NodeHelpers.h"
+#include "helpers/ScreenScene.h"
 
 eng::Scene* DrumsScene::createScene() {
-    return makeScreenScene<DrumsScene>();
+    return makeScreenScene<DrumsScene>(AppShell::currentFitScale());
 }
 
 bool DrumsScene::init() {

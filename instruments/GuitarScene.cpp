@@ -1,13 +1,14 @@
 #include "instruments/GuitarScene.h"
 
-#include "app/SceneFactory.h"
+#include "app/AppShell.h"
 #include "engine/scenefile/ActionTimeline.h"
 #include "helpers/NodeHelpers.h"
+#include "helpers/ScreenScene.h"
 #include "instruments/InstrumentAnimations.h"
 #include "instruments/StringsScene.h"
 
 eng::Scene* GuitarScene::createScene() {
-    return makeScreenScene<GuitarScene>();
+    return makeScreenScene<GuitarScene>(AppShell::currentFitScale());
 }
 
 eng::Scene* GuitarScene::makeParentScene() {

@@ -1,13 +1,14 @@
 #include "instruments/HarpScene.h"
 
-#include "app/SceneFactory.h"
+#include "app/AppShell.h"
 #include "engine/scenefile/ActionTimeline.h"
 #include "helpers/NodeHelpers.h"
+#include "helpers/ScreenScene.h"
 #include "instruments/InstrumentAnimations.h"
 #include "instruments/StringsScene.h"
 
 eng::Scene* HarpScene::createScene() {
-    return makeScreenScene<HarpScene>();
+    return makeScreenScene<HarpScene>(AppShell::currentFitScale());
 }
 
 eng::Scene* HarpScene::makeParentScene() {

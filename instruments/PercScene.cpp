@@ -1,7 +1,8 @@
 #include "instruments/PercScene.h"
 
-#include "app/SceneFactory.h"
+#include "app/AppShell.h"
 #include "helpers/NodeHelpers.h"
+#include "helpers/ScreenScene.h"
 
 namespace {
 struct PieceAnimation {
@@ -20,7 +21,7 @@ const PieceAnimation kPieces[5] = {
 } // namespace
 
 eng::Scene* PercScene::createScene() {
-    return makeScreenScene<PercScene>();
+    return makeScreenScene<PercScene>(AppShell::currentFitScale());
 }
 
 PercScene::~PercScene() {

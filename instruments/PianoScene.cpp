@@ -1,14 +1,15 @@
 #include "instruments/PianoScene.h"
 
-#include "app/SceneFactory.h"
+#include "app/AppShell.h"
 #include "helpers/NodeHelpers.h"
+#include "helpers/ScreenScene.h"
 
 namespace {
 constexpr float kWhiteY = 91, kBlackY = 265, kWhitePitch = 94, kFirstWhiteX = 10, kFirstBlackX = 75;
 }
 
 eng::Scene* PianoScene::createScene() {
-    return makeScreenScene<PianoScene>();
+    return makeScreenScene<PianoScene>(AppShell::currentFitScale());
 }
 
 bool PianoScene::isBlackKey(int k) {

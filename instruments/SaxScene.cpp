@@ -1,16 +1,17 @@
 #include "instruments/SaxScene.h"
 
-#include "app/SceneFactory.h"
+#include "app/AppShell.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/Scancode.h"
 #include "engine/scenefile/ActionTimeline.h"
 #include "helpers/NodeHelpers.h"
+#include "helpers/ScreenScene.h"
 #include "helpers/SoundFacade.h"
 #include "instruments/BrassScene.h"
 #include "instruments/InstrumentAnimations.h"
 
 eng::Scene* SaxScene::createScene() {
-    return makeScreenScene<SaxScene>();
+    return makeScreenScene<SaxScene>(AppShell::currentFitScale());
 }
 
 eng::Scene* SaxScene::makeParentScene() {

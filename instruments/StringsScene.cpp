@@ -1,16 +1,17 @@
 #include "instruments/StringsScene.h"
 
-#include "app/SceneFactory.h"
+#include "app/AppShell.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Transition.h"
 #include "engine/scenefile/ActionTimeline.h"
 #include "helpers/NodeHelpers.h"
+#include "helpers/ScreenScene.h"
 #include "instruments/GuitarScene.h"
 #include "instruments/HarpScene.h"
 #include "instruments/InstrumentAnimations.h"
 
 eng::Scene* StringsScene::createScene() {
-    return makeScreenScene<StringsScene>();
+    return makeScreenScene<StringsScene>(AppShell::currentFitScale());
 }
 
 namespace {

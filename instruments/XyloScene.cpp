@@ -1,8 +1,9 @@
 #include "instruments/XyloScene.h"
 
-#include "app/SceneFactory.h"
+#include "app/AppShell.h"
 #include "engine/actions/Action.h"
 #include "helpers/NodeHelpers.h"
+#include "helpers/ScreenScene.h"
 
 namespace {
 constexpr float kStickHeadOffset = 59; // from a bar's x to the mallet's grip
@@ -10,7 +11,7 @@ constexpr float kEyeRadius = 6;
 } // namespace
 
 eng::Scene* XyloScene::createScene() {
-    return makeScreenScene<XyloScene>();
+    return makeScreenScene<XyloScene>(AppShell::currentFitScale());
 }
 
 bool XyloScene::init() {

@@ -1,8 +1,9 @@
 #include "navigation/KeyboardFingers.h"
 
-#include "engine/backends/FingerIds.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/Scancode.h"
+#include "engine/events/TouchInput.h"
+#include "engine/input/FingerIds.h"
 
 #include <algorithm>
 #include <memory>

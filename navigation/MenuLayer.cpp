@@ -1,7 +1,6 @@
 #include "navigation/MenuLayer.h"
 
 #include "app/AppShell.h"
-#include "app/Screens.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/scene/Director.h"
@@ -9,6 +8,7 @@
 #include "engine/scenefile/SceneReader.h"
 #include "helpers/ContentLookup.h"
 #include "helpers/NodeHelpers.h"
+#include "helpers/ScreenRegistry.h"
 #include "host/NativeHelper.h"
 
 namespace {

@@ -1,7 +1,8 @@
 #include "navigation/MidiFingers.h"
 
-#include "engine/backends/FingerIds.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/events/TouchInput.h"
+#include "engine/input/FingerIds.h"
 #include "navigation/FingerVolume.h"
 #include "navigation/KeyboardFingers.h"
 #include "navigation/MidiKeyMap.h"

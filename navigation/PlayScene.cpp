@@ -1,8 +1,6 @@
 #include "navigation/PlayScene.h"
 
 #include "app/AppShell.h"
-#include "app/SceneFactory.h"
-#include "app/Screens.h"
 #include "engine/actions/Action.h"
 #include "engine/base/Log.h"
 #include "engine/base/Random.h"
@@ -15,11 +13,12 @@
 #include "extras/PromotedAppsFiles.h"
 #include "helpers/ContentLookup.h"
 #include "helpers/NodeHelpers.h"
+#include "helpers/ScreenRegistry.h"
+#include "helpers/ScreenScene.h"
 #include "host/NativeHelper.h"
-#include "instruments/XyloScene.h"
 
 eng::Scene* PlayScene::createScene() {
-    return makeScreenScene<PlayScene>();
+    return makeScreenScene<PlayScene>(AppShell::currentFitScale());
 }
 
 bool PlayScene::init() {
@@ -78,7 +77,7 @@ bool PlayScene::init() {
     eng::Node* button = playButton;
     playListener->onTouchBegan = [button](eng::Touch* touch, eng::Event* event) {
         if (!isSpriteTouched(touch, event, button)) return false;
-        if (eng::Scene* xylo = XyloScene::createScene())
+        if (eng::Scene* xylo = makeSceneNamed("Xylo"))
             eng::Director::getInstance()->replaceScene(eng::TransitionSlideInT::create(0.5f, xylo));
         return true;
     };

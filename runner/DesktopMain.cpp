@@ -1,17 +1,14 @@
-// The desktop program: the engine's frame loop with the SDL window, the sound card when the sound
-// player is in the build, and MIDI keyboards when RtMidi is.
+// The desktop program: the engine's program with the SDL window and sound card, and MIDI
+// keyboards when RtMidi is in the build.
 #include "runner/DesktopMain.h"
 
-#include "engine/backends/ProgramLoop.h"
-#include "engine/backends/sdl/SdlLoopWake.h"
-#include "engine/backends/sdl/SdlWindow.h"
+#include "engine/platform/ProgramMain.h"
+#include "engine/platform/desktop/sdl/SdlLoopWake.h"
+#include "engine/platform/desktop/sdl/SdlWindow.h"
 #include "runner/ResourceLocation.h"
 
-#if __has_include("engine/audio/sdl/SdlAudioDevice.h")
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/sdl/SdlAudioDevice.h"
-#define MT_HAVE_SOUND_CARD 1
-#endif
 
 #ifdef MT_HAVE_RTMIDI
 #include "engine/midi/rtmidi/RtMidiInput.h"
@@ -26,14 +23,12 @@ int runDesktopProgram(int argc, char** argv) {
     setup.defaultResourceDir = defaultResourceDir();
     setup.openWindow = &eng::openSdlWindow;
     setup.wakeWindow = &eng::wakeSdlLoop;
-#ifdef MT_HAVE_SOUND_CARD
     setup.openAudioDevice = [] {
         std::string error;
         if (!eng::AudioEngine::useDevice(std::make_unique<eng::audio::SdlAudioDevice>(),
                                          eng::AudioEngine::kDefaultPeriodFrames, &error))
             std::fprintf(stderr, "music-toy: no sound card (%s); playing silently\n", error.c_str());
     };
-#endif
 #ifdef MT_HAVE_RTMIDI
     setup.openMidiInput = [] { return std::make_unique<eng::midi::RtMidiInput>(); };
 #endif

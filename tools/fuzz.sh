@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (the `fuzz` preset, clang) and runs each for a bounded time,
+# Builds the libFuzzer targets (the `fuzz` preset, clang; its configure builds the instrumented
+# image libraries once, tools/fuzz-libs.sh) and runs each for a bounded time,
 # starting from its seed corpus of our own files. Exit code 1 when any target found a fault;
 # the input that broke it is kept in build/fuzz/artifacts/ (rerun: build/fuzz/fuzz/fuzz_NAME FILE).
 # usage: [JOBS=N] tools/fuzz.sh [SECONDS per target, default 60] [TARGET...]
-#   targets: plist catalogue scene script image (default: all)
+#   targets: plist catalogue scene script image icon (default: all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-60}"
 [ $# -gt 0 ] && shift
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(plist catalogue scene script image)
+[ ${#targets[@]} -gt 0 ] || targets=(plist catalogue scene script image icon)
 export JAVA_HOME="${JAVA_HOME:-/usr/lib/jvm/java-17-openjdk-amd64}"
 
 cmake --preset fuzz >/dev/null
@@ -21,6 +22,7 @@ seeds_catalogue=(fuzz/corpus/catalogue)
 seeds_scene=(fuzz/corpus/scene content/scenes)
 seeds_script=(fuzz/corpus/script)
 seeds_image=(tests/fixtures/images)
+seeds_icon=(tests/fixtures/images)
 
 artifacts="build/fuzz/artifacts"
 mkdir -p "$artifacts"

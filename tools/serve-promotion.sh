@@ -2,7 +2,8 @@
 # Serves the sample promotion catalogue (build/<preset>/promotion/apps/) on 127.0.0.1 with nginx.
 #   tools/serve-promotion.sh start [--port N] [--root DIR] [--state DIR]   prints the base address
 #   tools/serve-promotion.sh stop [--state DIR]
-# DIR for --root holds apps/; --state holds the configuration, pid file and logs (access.log).
+# DIR for --root holds apps/; --state holds the configuration, pid file, logs (access.log) and
+# nginx's temporary folders, all removed again by stop.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 command=${1:-}
@@ -30,8 +31,21 @@ case "$command" in
     mkdir -p "$state/tmp"
     root=$(cd "$root" && pwd)
     state=$(cd "$state" && pwd)
-    sed -e "s|@PORT@|$port|g" -e "s|@ROOT@|$root|g" -e "s|@STATE@|$state|g" \
-      tools/promotion/nginx.conf.in >"$state/nginx.conf"
+    # Inside nginx's quotes a path may hold spaces, but a quote or backslash would end or escape
+    # them, and "$" starts a variable in root.
+    for path in "$root" "$state"; do
+      case "$path" in
+        *[\"\\\$]* | *[[:cntrl:]]*)
+          echo "serve-promotion: $path: a path with \", \\, \$ or control characters is not supported" >&2
+          exit 2
+          ;;
+      esac
+    done
+    conf=$(<tools/promotion/nginx.conf.in)
+    conf=${conf//@PORT@/"$port"}
+    conf=${conf//@ROOT@/"$root"}
+    conf=${conf//@STATE@/"$state"}
+    printf '%s\n' "$conf" >"$state/nginx.conf"
     # Its own output goes to the log: a daemon holding our pipes open would stall the caller.
     "$nginx" -p "$state" -c "$state/nginx.conf" -e "$state/error.log" </dev/null >>"$state/error.log" 2>&1
     for _ in $(seq 100); do [ -s "$state/nginx.pid" ] && break; sleep 0.05; done
@@ -44,6 +58,10 @@ case "$command" in
       for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
       rm -f "$state/nginx.pid"
     fi
+    # Only what start made: a --state folder holding anything else keeps it.
+    rm -f "$state/nginx.conf" "$state/error.log" "$state/access.log"
+    for t in body proxy fastcgi uwsgi scgi; do rm -rf "${state:?}/tmp/$t"; done
+    rmdir "$state/tmp" "$state" 2>/dev/null || true
     ;;
   *)
     echo "usage: tools/serve-promotion.sh start|stop [--port N] [--root DIR] [--state DIR]" >&2

@@ -15,7 +15,7 @@ PACKAGES=(
   librtmidi-dev
   jackd2 libjack-jackd2-dev libasound2-plugins libasound2-dev libxtst-dev libsdl2-mixer-dev
   libpng-dev libturbojpeg0-dev
-  clang libclang-rt-dev
+  clang libclang-rt-dev clang-format
   iproute2 xdotool
   nginx-light zlib1g-dev
   desktop-file-utils appstream

@@ -2,6 +2,7 @@
 
 #include "engine/base/MainThreadQueue.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
@@ -11,14 +12,24 @@
 #include <thread>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace eng {
 
 namespace {
 
+// Icons of a screen arrive together: a few threads decode them side by side rather than one
+// after another (twelve took twelve times one).
+unsigned threadCount() {
+    return std::clamp(std::thread::hardware_concurrency(), 2u, 4u);
+}
+
 class Worker {
 public:
-    explicit Worker(uint64_t generation) : generation_(generation), thread_([this] { run(); }) {}
+    explicit Worker(uint64_t generation) : generation_(generation) {
+        for (unsigned i = threadCount(); i > 0; --i)
+            threads_.emplace_back([this] { run(); });
+    }
 
     ~Worker() {
         {
@@ -26,8 +37,9 @@ public:
             stopping_ = true;
             queue_.clear();
         }
-        wake_.notify_one();
-        thread_.join();
+        wake_.notify_all();
+        for (std::thread& t : threads_)
+            t.join();
     }
 
     void enqueue(uint64_t id, std::function<void()> job) {
@@ -50,7 +62,7 @@ private:
     std::condition_variable wake_;
     std::deque<std::pair<uint64_t, std::function<void()>>> queue_;
     bool stopping_ = false;
-    std::thread thread_; // last: starts once everything above exists
+    std::vector<std::thread> threads_; // last: they start once everything above exists
 };
 
 // Both only touched on the main thread; the generation tells a follow-up queued before a

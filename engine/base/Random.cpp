@@ -12,11 +12,21 @@ void seedRandom(uint32_t seed) {
 }
 
 int randomInt(int lo, int hi) {
-    return std::uniform_int_distribution<int>(lo, hi)(randomEngine());
+    // Rejection of the generator's top partial range keeps every value equally likely.
+    const uint64_t range = uint64_t(int64_t(hi) - int64_t(lo)) + 1;
+    const uint64_t outputs = uint64_t(1) << 32;
+    const uint64_t limit = outputs - outputs % range;
+    uint64_t x;
+    do {
+        x = randomEngine()();
+    } while (x >= limit);
+    return int(int64_t(lo) + int64_t(x % range));
 }
 
 float randomMinus1To1() {
-    return std::uniform_real_distribution<float>(-1.0f, 1.0f)(randomEngine());
+    // 24 bits: every value is a float exactly, so no rounding step differs between builds.
+    const uint32_t bits = uint32_t(randomEngine()()) >> 8;
+    return -1.0f + 2.0f * (float(bits) * (1.0f / 16777216.0f));
 }
 
 } // namespace eng

@@ -46,7 +46,8 @@ bool Image::fail(std::string why) const {
     return false;
 }
 
-bool Image::initWithImageData(const void* data, size_t size, Checksums checks) {
+bool Image::initWithImageData(const void* data, size_t size, Checksums checks, int maxSide) {
+    maxSide = std::clamp(maxSide, 1, kMaxSide);
     if (!data || size == 0) return fail("no image data");
     if (size > kMaxDataBytes) return fail("image data too large");
     const auto* bytes = static_cast<const uint8_t*>(data);
@@ -56,10 +57,10 @@ bool Image::initWithImageData(const void* data, size_t size, Checksums checks) {
     // Only the two formats we read get to a decoder at all; anything else is refused unread.
     switch (image::sniffFormat(bytes, size)) {
     case image::Format::Png:
-        ok = image::decodePng(bytes, size, kMaxSide, checks, decoded, why);
+        ok = image::decodePng(bytes, size, maxSide, checks, decoded, why);
         break;
     case image::Format::Jpeg:
-        ok = image::decodeJpeg(bytes, size, kMaxSide, decoded, why);
+        ok = image::decodeJpeg(bytes, size, maxSide, decoded, why);
         break;
     case image::Format::Unknown:
         return fail("neither a PNG nor a JPEG image");

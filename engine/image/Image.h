@@ -21,8 +21,11 @@ public:
 
     Image() = default;
 
-    // Each init keeps the previous picture when it fails; getError() says why.
-    bool initWithImageData(const void* data, size_t size, Checksums checks = Checksums::Verify);
+    // Each init keeps the previous picture when it fails; getError() says why. A caller with a
+    // smaller limit than kMaxSide (icons) gives it here: the decoder itself then refuses any
+    // larger picture from the header it really decodes.
+    bool initWithImageData(const void* data, size_t size, Checksums checks = Checksums::Verify,
+                           int maxSide = kMaxSide);
     bool initWithImageFile(const std::string& path, Checksums checks = Checksums::Verify);
     // From width * height * 4 bytes of straight-alpha RGBA.
     bool initWithRawData(int width, int height, const uint8_t* rgba);

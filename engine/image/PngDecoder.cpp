@@ -3,6 +3,7 @@
 // as the content build writes them) may be read without their checksums (Checksums.h) through
 // libpng's row API instead, straight into the picture; any other kind of file takes the checked way.
 #include "engine/image/ImageDecoders.h"
+#include "engine/image/PngChunks.h"
 
 #include <png.h>
 
@@ -99,6 +100,17 @@ std::string sideError(int width, int height, int maxSide) {
 
 bool decodePng(const uint8_t* data, size_t size, int maxSide, Checksums checks, Decoded& out,
                std::string& why) {
+    // Our own content was written by our build and is signed: its image data is not inflated
+    // twice (once to measure it, once to decode).
+    PngWalk walk = walkPngChunks(data, size, maxSide, checks == Checksums::Verify);
+    if (!walk.refusal.empty()) {
+        why = std::move(walk.refusal);
+        return false;
+    }
+    if (!walk.kept.empty()) {
+        data = walk.kept.data();
+        size = walk.kept.size();
+    }
     if (checks == Checksums::SkipForShippedContent) {
         std::vector<png_bytep> rows;
         png_uint_32 w = 0, h = 0;

@@ -3,6 +3,7 @@
 #include "engine/base/Log.h"
 #include "engine/io/Plist.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -256,19 +257,57 @@ bool FileUtils::removeFile(const std::string& path) {
     return ::unlink(path.c_str()) == 0;
 }
 
+namespace {
+// A regular file's bytes, up to maxBytes; a larger file is refused whole unless only its start
+// is wanted.
+bool readRegular(const std::string& path, size_t maxBytes, std::string& out, bool followSymlinks,
+                 bool startOnly) {
+    out.clear();
+    // Non-blocking: opening a FIFO for reading would wait for a writer.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followSymlinks ? 0 : O_NOFOLLOW);
+    const int fd = ::open(path.c_str(), flags);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (startOnly || uint64_t(st.st_size) <= maxBytes);
+    char buf[65536];
+    while (ok && out.size() < maxBytes + (startOnly ? 0 : 1)) {
+        const ssize_t n = ::read(fd, buf, std::min(sizeof buf, maxBytes + 1 - out.size()));
+        if (n == 0) break;
+        if (n < 0) {
+            ok = errno == EINTR;
+            continue;
+        }
+        out.append(buf, size_t(n));
+    }
+    // The file may have grown since fstat.
+    if (out.size() > maxBytes) {
+        ok = ok && startOnly;
+        out.resize(maxBytes);
+    }
+    ::close(fd);
+    if (!ok) out.clear();
+    return ok;
+}
+} // namespace
+
+bool FileUtils::readRegularFile(const std::string& path, size_t maxBytes, std::string& out,
+                                bool followSymlinks) {
+    return readRegular(path, maxBytes, out, followSymlinks, false);
+}
+
+bool FileUtils::readRegularFileStart(const std::string& path, size_t maxBytes, std::string& out,
+                                     bool followSymlinks) {
+    return readRegular(path, maxBytes, out, followSymlinks, true);
+}
+
 bool FileUtils::readFile(const std::string& name, std::string& out) const {
     std::string full = fullPathForFilename(name);
     if (full.empty()) return false;
-    FILE* f = std::fopen(full.c_str(), "rb");
-    if (!f) return false;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        out.append(buf, n);
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (!ok) out.clear();
-    return ok;
+    if (!readRegularFile(full, kMaxReadBytes, out)) {
+        log("cannot read %s (not a regular file of at most %zu MB)", full.c_str(), kMaxReadBytes >> 20);
+        return false;
+    }
+    return true;
 }
 
 std::string FileUtils::getStringFromFile(const std::string& name) const {

@@ -53,7 +53,19 @@ public:
     // Removes a file (never a directory); false when there was none.
     bool removeFile(const std::string& path);
 
-    // Whole contents of a file found as fullPathForFilename finds it; empty when missing.
+    // Largest file the reads below take: the catalogue, scene files and settings are far smaller.
+    static constexpr size_t kMaxReadBytes = size_t(64) << 20;
+    // Whole contents of a regular file of at most maxBytes at a full path. Never waits on a pipe
+    // or a device; with followSymlinks false a symbolic link in its place is refused too.
+    // False, with `out` empty, otherwise.
+    static bool readRegularFile(const std::string& path, size_t maxBytes, std::string& out,
+                                bool followSymlinks = true);
+    // The same for the first maxBytes of a regular file of any size (a header).
+    static bool readRegularFileStart(const std::string& path, size_t maxBytes, std::string& out,
+                                     bool followSymlinks = true);
+
+    // Whole contents of a file found as fullPathForFilename finds it (a regular file of at most
+    // kMaxReadBytes); empty when missing.
     std::string getStringFromFile(const std::string& name) const;
     std::vector<char> getDataFromFile(const std::string& name) const;
     // Replaces the file at a full path atomically: the data goes to a temporary file in

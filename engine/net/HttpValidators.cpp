@@ -4,20 +4,27 @@
 #include "engine/net/HttpResponse.h"
 
 #include <filesystem>
-#include <fstream>
+#include <sstream>
 
 namespace eng::network {
 
 namespace {
 
 constexpr size_t kMaxValidator = 256;
+constexpr size_t kMaxUrl = 4096;
+// Two validators, an address and their line ends.
+constexpr size_t kMaxStoredBytes = 2 * kMaxValidator + kMaxUrl + 3;
 constexpr const char* kSuffix = ".validators";
 
-std::string plain(const std::string& value) {
-    if (value.size() > kMaxValidator) return "";
+bool isPlain(const std::string& value, size_t limit) {
+    if (value.size() > limit) return false;
     for (unsigned char c : value)
-        if (c < 0x20 || c > 0x7E) return "";
-    return value;
+        if (c < 0x20 || c > 0x7E) return false;
+    return true;
+}
+
+std::string plain(const std::string& value) {
+    return isPlain(value, kMaxValidator) ? value : "";
 }
 
 } // namespace
@@ -33,23 +40,28 @@ HttpValidators HttpValidators::fromResponse(const HttpResponse& response) {
     return {plain(response.getResponseHeader("ETag")), plain(response.getResponseHeader("Last-Modified"))};
 }
 
-HttpValidators HttpValidators::loadFor(const std::string& cachedFile) {
-    if (!FileUtils::getInstance().isFileExist(cachedFile)) return {};
-    std::ifstream in(cachedFile + kSuffix);
+HttpValidators HttpValidators::loadFor(const std::string& cachedFile, const std::string& url) {
+    if (url.empty() || !FileUtils::getInstance().isFileExist(cachedFile)) return {};
+    std::string stored;
+    if (!FileUtils::readRegularFile(cachedFile + kSuffix, kMaxStoredBytes, stored, false)) return {};
+    std::istringstream in(stored);
     HttpValidators v;
+    std::string storedUrl;
     std::getline(in, v.etag);
     std::getline(in, v.lastModified);
+    std::getline(in, storedUrl);
+    if (storedUrl != url) return {};
     return {plain(v.etag), plain(v.lastModified)};
 }
 
-bool HttpValidators::saveFor(const std::string& cachedFile) const {
+bool HttpValidators::saveFor(const std::string& cachedFile, const std::string& url) const {
     const std::string path = cachedFile + kSuffix;
-    if (empty()) {
+    if (empty() || url.empty() || !isPlain(url, kMaxUrl)) {
         std::error_code ec;
         std::filesystem::remove(path, ec);
         return !ec;
     }
-    return FileUtils::getInstance().writeStringToFile(etag + "\n" + lastModified + "\n", path);
+    return FileUtils::getInstance().writeStringToFile(etag + "\n" + lastModified + "\n" + url + "\n", path);
 }
 
 } // namespace eng::network

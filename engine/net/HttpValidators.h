@@ -1,6 +1,8 @@
 #pragma once
 // Validators of a cached download (ETag, Last-Modified), kept beside the cached file as
-// "<file>.validators", so the next fetch can be conditional and a 304 answer costs no body.
+// "<file>.validators" together with the address they came from, so the next fetch of that address
+// can be conditional and a 304 answer costs no body. They belong to the address: a file fetched
+// from elsewhere (an icon that moved, two apps sharing one file) sends none.
 #include <string>
 #include <vector>
 
@@ -20,11 +22,15 @@ struct HttpValidators {
     // since it would be sent back as a header.
     static HttpValidators fromResponse(const HttpResponse& response);
 
-    // The validators stored for the cached file; empty when the file or its validators are missing.
-    static HttpValidators loadFor(const std::string& cachedFile);
-    // Stores them beside the file (replaced atomically); empty validators remove the stored ones.
+    // The validators stored for the cached file when they were stored for this url; empty when
+    // the file, its validators or the url do not match. The stored file is read only when it is
+    // a regular file (no symbolic link, pipe or device) of at most a few kilobytes; one written
+    // before addresses were kept holds none.
+    static HttpValidators loadFor(const std::string& cachedFile, const std::string& url);
+    // Stores them beside the file (replaced atomically) with the url they came from; empty
+    // validators, or a url that is not plain printable text, remove the stored ones.
     // Any thread: touches only that file.
-    bool saveFor(const std::string& cachedFile) const;
+    bool saveFor(const std::string& cachedFile, const std::string& url) const;
 };
 
 } // namespace eng::network

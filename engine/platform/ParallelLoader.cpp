@@ -1,7 +1,7 @@
 #include "engine/platform/ParallelLoader.h"
 
 #include "engine/base/UsableCpus.h"
-#include "engine/render/SoftwareRendererWorkers.h"
+#include "engine/render/software/Workers.h"
 
 #include <algorithm>
 

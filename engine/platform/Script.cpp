@@ -1,10 +1,10 @@
 #include "engine/platform/Script.h"
 
-#include "engine/backends/FrameInput.h"
 #include "engine/events/Scancode.h"
+#include "engine/input/FrameInput.h"
 #include "engine/platform/ScriptHooks.h"
 #include "engine/scene/GLView.h"
-#include "engine/scene/Letterbox.h"
+#include "engine/screen/Letterbox.h"
 
 #include <algorithm>
 #include <cctype>

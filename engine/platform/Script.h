@@ -5,8 +5,8 @@
 //   gate pass|fail|none     end     NAME ARGS... (a command registered in ScriptHooks)
 // "#" starts a comment. Without "at" a line keeps the previous line's time. Coordinates are in
 // design space, or window pixels after "px". See docs/headless.md.
-#include "engine/backends/BarFingers.h"
 #include "engine/math/Geometry.h"
+#include "engine/screen/BarFingers.h"
 
 #include <optional>
 #include <string>

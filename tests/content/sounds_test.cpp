@@ -1,14 +1,19 @@
 // Checks the shipped instrument sounds as a player would meet them: every name present, each
 // sound starting at once, never clipping, ending in silence without a click, as loud as the others
 // and, for tuned instruments, on its note.
+#include "engine/audio/Mixer.h"
 #include "engine/audio/OggDecoder.h"
+#include "tools/sounds/ChordPeak.h"
 #include "tools/sounds/SoundAnalysis.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <set>
@@ -50,7 +55,7 @@ std::vector<Expected> expectedSounds() {
     add("xylo", 72, majorOctave);          // C5 major scale, C5 to C6
     unpitched("drum", 5);                  // high tom, snare, bass drum, floor tom, crash cymbal
     add("key", 60, chromatic);             // C4 to E5: black keys fall on indices 1, 3, 6, 8, 10, 13, 15
-    add("brass", 0, {48, 67, 60, 52, 64}); // tuba C3, trumpet G4, horn C4, trombone E3, cornet E4
+    add("brass", 0, {36, 67, 60, 52, 64}); // tuba C2, trumpet G4, horn C4, trombone E3, cornet E4
     unpitched("perc", 5);
     add("chime", 72, {0, 2, 4});             // three tubes, C5 pentatonic
     all.push_back({"chime4", std::nullopt}); // the triangle
@@ -197,6 +202,105 @@ TEST(Sounds, PluckedStringsHaveRungOutWhereTheirFileFadesOut) {
         EXPECT_LT(levelAt(x.size() - size_t(d->rate * 0.3)), loudest - 30.0)
             << name << " is faded out while ringing";
     }
+}
+
+// Four keys at once, started in the same frame (a chord from the computer keyboard), stay under
+// the mixer's limiter on every screen: a three-key chord used to drive it (90 samples of the mix
+// at 0.9 or more). Every choice of four keys is tried, the sax's three sets each on their own.
+TEST(Sounds, FourKeysAtOnceStayUnderTheLimiterOnEveryScreen) {
+    std::ifstream in(std::string(MT_SOURCE_DIR) + "/content/key-sounds.json");
+    const nlohmann::json table = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(table.contains("screens"));
+    const double ceiling = eng::audio::kLimiterKnee * sounds::fromDb(-0.5); // a margin for decoders
+    for (const auto& screen : table["screens"]) {
+        const auto& keys = screen["keys"];
+        for (size_t set = 0; set < keys[0]["sounds"].size(); ++set) {
+            std::vector<std::vector<float>> played;
+            std::vector<std::string> names;
+            for (const auto& key : keys) {
+                names.push_back(key["sounds"][set].get<std::string>());
+                std::optional<Decoded> d = decodeSound(names.back());
+                ASSERT_TRUE(d) << names.back();
+                played.push_back(d->mono);
+            }
+            const sounds::Chord chord = sounds::loudestChord(played, 4);
+            std::string which;
+            for (size_t k : chord.keys)
+                which += " " + names[k];
+            EXPECT_LT(chord.peak, ceiling)
+                << screen["scene"] << ":" << which << " peaks at " << sounds::toDb(chord.peak) << " dBFS";
+        }
+    }
+}
+
+// What each picture promises, measured: the figures in the comments are what the sounds measured
+// before they were made to match (docs/content-sounds.md has the whole table).
+TEST(Sounds, SoundLikeTheirPictures) {
+    using Measure = std::function<double(const std::vector<float>&, int, size_t)>;
+    const Measure ring20 = [](auto& x, int r, size_t on) { return sounds::ringSeconds(x, r, on, 20.0); };
+    const Measure ring40 = [](auto& x, int r, size_t on) { return sounds::ringSeconds(x, r, on, 40.0); };
+    const Measure centroid = [](auto& x, int r, size_t on) { return sounds::spectralCentroidHz(x, r, on); };
+    const Measure lateCentroid = [](auto& x, int r, size_t on) {
+        return sounds::spectralCentroidHz(x, r, on + size_t(r * 0.5));
+    };
+    const Measure rise = [](auto& x, int r, size_t on) { return sounds::riseSeconds(x, r, on, 6.0); };
+    const Measure bass = [](auto& x, int r, size_t) { return sounds::energyShareBelow(x, r, 200.0); };
+    // Bursts: 10 ms levels within 20 dB of the loudest that rise 6 dB over the dip before them,
+    // each over once the level has fallen 6 dB under its top.
+    const Measure grains = [](auto& x, int r, size_t on) {
+        const std::vector<double> levels = sounds::blockPowers(x, r, on);
+        const double loudest = *std::max_element(levels.begin(), levels.end());
+        double dip = 0, top = 0;
+        bool inBurst = false;
+        int count = 0;
+        for (double l : levels) {
+            if (!inBurst && l >= 4 * dip && l >= loudest * 0.01) {
+                ++count, inBurst = true, top = l;
+            } else if (inBurst) {
+                top = std::max(top, l);
+                if (l < top / 4) inBurst = false, dip = l;
+            } else {
+                dip = std::min(dip, l);
+            }
+        }
+        return double(count);
+    };
+    struct Case {
+        std::vector<std::string> names;
+        const char* what;
+        Measure measure;
+        double atLeast, atMost;
+    };
+    const double any = 1e9;
+    std::vector<std::string> harp = {"string3"};
+    for (int i = 1; i <= 12; ++i)
+        harp.push_back("harf_" + std::to_string(i));
+    const std::vector<Case> cases = {
+        {{"chime1", "chime2", "chime3"}, "tubes ring to -20 dB, s (1.0)", ring20, 1.4, any},
+        {{"chime1", "chime2", "chime3"}, "tubes' brightness, Hz (812-911)", centroid, 1200, any},
+        {{"chime4", "perc3"}, "triangle rings to -40 dB, s (0.9)", ring40, 2.5, any},
+        {{"chime5"}, "desk bell's brightness half a second on, Hz (985)", lateCentroid, 1800, any},
+        {{"perc1"}, "maracas' grains per shake (1)", grains, 3, any},
+        {harp, "harp strings' brightness, Hz (406-960)", centroid, 800, any},
+        {{"string4"}, "cello reaches -6 dB, s (0.2)", rise, 0, 0.05},
+        {{"drum3", "drum4"}, "share below 200 Hz (0.41, 0.54)", bass, 0, 0.4},
+    };
+    for (const Case& c : cases)
+        for (const std::string& name : c.names) {
+            std::optional<Decoded> d = decodeSound(name);
+            ASSERT_TRUE(d) << name;
+            const double value = c.measure(d->mono, d->rate, onsetOf(d->mono));
+            EXPECT_GE(value, c.atLeast) << name << ": " << c.what;
+            EXPECT_LE(value, c.atMost) << name << ": " << c.what;
+        }
+    // The tuba, the biggest brass, is also the loudest (its lowest note is in the tuning table).
+    auto loudness = [](const std::string& name) {
+        std::optional<Decoded> d = decodeSound(name);
+        return d ? sounds::attackLoudness(d->mono, d->rate, onsetOf(d->mono)) : -200.0;
+    };
+    for (int b = 2; b <= 5; ++b)
+        EXPECT_GE(loudness("brass1"), loudness("brass" + std::to_string(b)) + 1.0)
+            << "tuba against brass" << b;
 }
 
 // Keys next to each other sound alike: the piano's SoundFont changes samples every few keys, and

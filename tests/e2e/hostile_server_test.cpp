@@ -112,13 +112,15 @@ enum class Answer {
     GzipBomb,
     Html,
     PngBomb,
-    TooLarge
+    TooLarge,
+    Fixture // the icon is the scenario's file of tests/fixtures/images
 };
 
 struct Scenario {
     const char* name;
     Answer catalogueAnswer;
     Answer iconAnswer;
+    const char* iconFixture = "";
 };
 
 std::ostream& operator<<(std::ostream& o, const Scenario& s) {
@@ -147,6 +149,7 @@ public:
 
     Answer catalogueAnswer = Answer::Good;
     Answer iconAnswer = Answer::Good;
+    std::string iconFixture;
 
 private:
     void answer(Answer a, bool isCatalogue, const httplib::Request& req, httplib::Response& res) {
@@ -211,6 +214,10 @@ private:
             res.set_content(large, "image/png");
             return;
         }
+        case Answer::Fixture:
+            res.set_content(readWhole(std::string(MT_SOURCE_DIR "/tests/fixtures/images/") + iconFixture),
+                            "image/png");
+            return;
         }
     }
 
@@ -239,6 +246,7 @@ TEST_P(HostileServerTest, TheToyKeepsPlayingAndNothingOutsideItsFolderChanges) {
     HostileServer server;
     server.catalogueAnswer = sc.catalogueAnswer;
     server.iconAnswer = sc.iconAnswer;
+    server.iconFixture = sc.iconFixture;
 
     TempFolder root("mt-e2e-hostile");
     const std::string writable = root.path() + "a/b/c/d/w/";
@@ -293,18 +301,24 @@ TEST_P(HostileServerTest, TheToyKeepsPlayingAndNothingOutsideItsFolderChanges) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, HostileServerTest,
-    testing::Values(Scenario{"catalogue_404", Answer::NotFound, Answer::Good},
-                    Scenario{"catalogue_500", Answer::ServerError, Answer::Good},
-                    Scenario{"catalogue_slow_drip", Answer::SlowDrip, Answer::Good},
-                    Scenario{"catalogue_100MB", Answer::Huge, Answer::Good},
-                    Scenario{"catalogue_redirect_loop", Answer::RedirectLoop, Answer::Good},
-                    Scenario{"catalogue_gzip_bomb", Answer::GzipBomb, Answer::Good},
-                    Scenario{"traversal_ids_good_icons", Answer::Good, Answer::Good},
-                    Scenario{"icon_not_an_image", Answer::Good, Answer::Html},
-                    Scenario{"icon_decompression_bomb", Answer::Good, Answer::PngBomb},
-                    Scenario{"icon_too_large", Answer::Good, Answer::TooLarge},
-                    Scenario{"icon_100MB", Answer::Good, Answer::Huge},
-                    Scenario{"icon_slow_drip", Answer::Good, Answer::SlowDrip}),
+    testing::Values(
+        Scenario{"catalogue_404", Answer::NotFound, Answer::Good},
+        Scenario{"catalogue_500", Answer::ServerError, Answer::Good},
+        Scenario{"catalogue_slow_drip", Answer::SlowDrip, Answer::Good},
+        Scenario{"catalogue_100MB", Answer::Huge, Answer::Good},
+        Scenario{"catalogue_redirect_loop", Answer::RedirectLoop, Answer::Good},
+        Scenario{"catalogue_gzip_bomb", Answer::GzipBomb, Answer::Good},
+        Scenario{"traversal_ids_good_icons", Answer::Good, Answer::Good},
+        Scenario{"icon_not_an_image", Answer::Good, Answer::Html},
+        Scenario{"icon_decompression_bomb", Answer::Good, Answer::PngBomb},
+        Scenario{"icon_too_large", Answer::Good, Answer::TooLarge},
+        Scenario{"icon_100MB", Answer::Good, Answer::Huge},
+        Scenario{"icon_slow_drip", Answer::Good, Answer::SlowDrip},
+        // libpng zeroed 2 GB for this one; took the next, inflating 96 MB after its
+        // rows; the last hid its 1100-pixel frame from the icon check.
+        Scenario{"icon_text_chunk_claiming_2GB", Answer::Good, Answer::Fixture, "png-text-0x7fffffff.png"},
+        Scenario{"icon_idat_bomb", Answer::Good, Answer::Fixture, "png-idat-bomb.png"},
+        Scenario{"icon_jpeg_frame_behind_rst", Answer::Good, Answer::Fixture, "jpeg-rst-hidden-frame.jpg"}),
     [](const testing::TestParamInfo<Scenario>& info) { return std::string(info.param.name); });
 
 } // namespace

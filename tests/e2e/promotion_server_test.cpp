@@ -8,6 +8,7 @@
 #include "e2e/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -197,6 +198,36 @@ TEST_F(PromotionServerTest, AnAddressThatIsNotAWebLinkIsIgnored) {
                    {{"HOME", run.path()}, {"MT_WRITABLE_DIR", run.path()}});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find("promotionBaseUrl is not an http or https address"), std::string::npos) << r.err;
+}
+
+// The script itself: a root and a state folder with spaces in their paths, a link inside the root
+// to a file outside it, and a stop that leaves nothing of the server behind.
+TEST(ServePromotionScript, ServesPathsWithSpacesRefusesLinksAndStopClearsItsState) {
+    if (!std::filesystem::exists(kSample + "/apps/apps_android.plist")) GTEST_SKIP() << "no sample catalogue";
+    TempFolder folder("mt-e2e-serve script");
+    // nginx's workers may run as another user: they must reach the root.
+    std::filesystem::permissions(folder.path(), std::filesystem::perms(0755));
+    const std::string root = folder.path() + "sample root", state = folder.path() + "server state";
+    std::filesystem::create_directories(root);
+    std::filesystem::copy(kSample + "/apps", root + "/apps", std::filesystem::copy_options::recursive);
+    std::ofstream(folder.file("secret.txt")) << "outside the root";
+    std::filesystem::create_symlink(folder.file("secret.txt"), root + "/apps/leak.txt");
+    const int port = freeLoopbackPort();
+    ProgramResult r = runProgram(
+        "/bin/bash", {kServe, "start", "--port", std::to_string(port), "--root", root, "--state", state});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, "http://127.0.0.1:" + std::to_string(port) + "/apps/\n");
+    httplib::Client client("127.0.0.1", port);
+    auto catalogue = client.Get("/apps/apps_android.plist");
+    auto leak = client.Get("/apps/leak.txt");
+    r = runProgram("/bin/bash", {kServe, "stop", "--state", state});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_TRUE(catalogue);
+    EXPECT_EQ(catalogue->status, 200);
+    ASSERT_TRUE(leak);
+    EXPECT_NE(leak->status, 200);
+    EXPECT_EQ(leak->body.find("outside the root"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(state)) << "configuration, logs and temporary folders go";
 }
 
 } // namespace

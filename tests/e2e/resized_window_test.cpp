@@ -7,7 +7,7 @@
 #include "e2e/ProgramRun.h"
 #include "e2e/ScreenImages.h"
 #include "e2e/TempFolder.h"
-#include "engine/scene/Letterbox.h"
+#include "engine/screen/Letterbox.h"
 #include "support/Xvfb.h"
 
 #include <gtest/gtest.h>

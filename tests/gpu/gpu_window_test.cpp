@@ -4,19 +4,20 @@
 // and leaves the picture on the screen; a change is drawn and shown; and the bars beside a
 // letterboxed view are those of the software path, which the screenshots show.
 #include "app/Screens.h"
-#include "engine/backends/FrameInput.h"
-#include "engine/backends/LetterboxBars.h"
-#include "engine/backends/sdl/SdlWindow.h"
 #include "engine/image/Image.h"
-#include "engine/render/SoftwareRenderer.h"
+#include "engine/input/FrameInput.h"
+#include "engine/platform/desktop/sdl/SdlWindow.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/sdl/SdlGpuRenderer.h"
+#include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/Sprite.h"
+#include "engine/screen/LetterboxBars.h"
+#include "engine/screen/Screenshot.h"
 #include "gpu/GpuTestSupport.h"
 #include "support/TempDir.h"
+#include "support/ToyFixture.h"
 #include "support/Xvfb.h"
-#include "toy/ToyFixture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -107,7 +108,7 @@ protected:
 
     testsupport::TempDir fb_{"mt-gpu-window"};
     testsupport::Xvfb xvfb_;
-    std::unique_ptr<eng::DesktopWindow> window_;
+    std::unique_ptr<eng::Window> window_;
     SDL_Window* sdl_ = nullptr;
     eng::GLView* view_ = nullptr;
     eng::SdlGpuRenderer* gpu_ = nullptr;

@@ -3,13 +3,13 @@
 // within the rounding of two different rasterisers.
 #include "app/Screens.h"
 #include "engine/image/Image.h"
-#include "engine/render/SoftwareRenderer.h"
 #include "engine/render/sdl/SdlGpuRenderer.h"
+#include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/GLView.h"
 #include "gpu/GpuTestSupport.h"
 #include "support/TempDir.h"
+#include "support/ToyFixture.h"
 #include "support/Xvfb.h"
-#include "toy/ToyFixture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

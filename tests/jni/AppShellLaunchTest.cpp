@@ -7,7 +7,6 @@
 #include "engine/base/Ref.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
-#include "engine/io_temp_dir.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/EngineServices.h"
 #include "engine/platform/ScriptHooks.h"
@@ -18,6 +17,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "extras/PromotionSettings.h"
+#include "support/ScopedState.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The grown-ups' pages talking to the recording host in a real JVM: the support e-mail, the
 // rating link asked for at each tap, and the store links of the apps on the our-apps screen.
 #include "JvmEnvironment.h"
-#include "toy/ToyFixture.h"
+#include "support/ToyFixture.h"
 
 #include "engine/base/Log.h"
 #include "engine/platform/UrlOpener.h"

@@ -1,7 +1,7 @@
 // The screens on the real engine and content, talking to the recording host in a real JVM:
 // screen reports, what each store flavour hides and asks for, the gate answer's way back in.
 #include "JvmEnvironment.h"
-#include "toy/ToyFixture.h"
+#include "support/ToyFixture.h"
 
 #include "app/Screens.h"
 #include "engine/scene/Sprite.h"

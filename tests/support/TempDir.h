@@ -1,6 +1,11 @@
 #pragma once
 // A fresh folder under the system's temporary directory for one test, removed with everything
 // in it afterwards. path() ends in "/".
+// With MT_KEEP_TEST_OUTPUT=DIR, the pictures and mixes a test left in it are first copied to
+// DIR/<suite.test>/<n>/: how two builds' outputs are compared file by file.
+#include <gtest/gtest.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +21,7 @@ public:
         path_ = pattern + "/";
     }
     ~TempDir() {
+        keepOutputs();
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
@@ -33,6 +39,26 @@ public:
     }
 
 private:
+    void keepOutputs() const {
+        const char* keep = std::getenv("MT_KEEP_TEST_OUTPUT");
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        if (!keep || !*keep || !test) return;
+        static std::atomic<int> made{0};
+        const std::filesystem::path to = std::filesystem::path(keep) /
+                                         (std::string(test->test_suite_name()) + "." + test->name()) /
+                                         std::to_string(made++);
+        std::error_code ec;
+        for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            const std::string ext = it->path().extension().string();
+            if (!it->is_regular_file(ec) || (ext != ".png" && ext != ".wav")) continue;
+            const std::filesystem::path target = to / std::filesystem::relative(it->path(), path_, ec);
+            std::filesystem::create_directories(target.parent_path(), ec);
+            std::filesystem::copy_file(it->path(), target, std::filesystem::copy_options::overwrite_existing,
+                                       ec);
+        }
+    }
+
     std::string path_;
 };
 

@@ -56,16 +56,16 @@ std::vector<float> Renderer::render(const SoundRow& row, double seconds, double 
     fluid_synth_pitch_bend(synth_, channel, 8192 + int(std::lround(bend)));
     left.clear();
     right.clear();
-    fluid_synth_noteon(synth_, channel, row.note, row.velocity);
+    fluid_synth_noteon(synth_, channel, row.pressedKey(), row.velocity);
     size_t total = size_t(seconds * sampleRate_);
     size_t held = std::min(total, size_t(row.hold * sampleRate_));
     for (const SoundRow::Hit& hit : row.repeats) {
         size_t at = std::clamp(size_t(hit.at * sampleRate_), left.size(), held);
         renderInto(left, right, at - left.size());
-        fluid_synth_noteon(synth_, channel, row.note, hit.velocity);
+        fluid_synth_noteon(synth_, channel, row.pressedKey(), hit.velocity);
     }
     renderInto(left, right, held - left.size());
-    fluid_synth_noteoff(synth_, channel, row.note);
+    fluid_synth_noteoff(synth_, channel, row.pressedKey());
     renderInto(left, right, total - held);
     std::vector<float> mono(total);
     for (size_t i = 0; i < total; ++i)

@@ -42,23 +42,46 @@ double limitPeaks(std::vector<float>& x, double ceiling, int sampleRate) {
     return -toDb(deepest);
 }
 
-std::vector<float> withOvertones(const std::vector<float>& x, int sampleRate, double amount) {
+std::vector<float> withOvertones(const std::vector<float>& x, int sampleRate, double amount, double splitHz) {
     // Rectifying the bass doubles its frequency (and gives its whole series of even overtones) while
-    // following its envelope; only the part above 300 Hz is added, so the bass itself is unchanged.
-    std::vector<float> low = butterworth(x, sampleRate, kSmallSpeakerHz, false);
+    // following its envelope; only the part above the split is added, so the bass is unchanged.
+    std::vector<float> low = butterworth(x, sampleRate, splitHz, false);
     for (float& v : low)
         v = std::fabs(v);
-    std::vector<float> overtones = butterworth(low, sampleRate, kSmallSpeakerHz, true);
+    std::vector<float> overtones = butterworth(low, sampleRate, splitHz, true);
     std::vector<float> y = x;
     for (size_t i = 0; i < y.size(); ++i)
         y[i] = float(y[i] + amount * overtones[i]);
     return y;
 }
 
-std::vector<float> withTreble(const std::vector<float>& x, int sampleRate, double db) {
+void skipStart(std::vector<float>& x, int sampleRate, double seconds) {
+    x.erase(x.begin(), x.begin() + long(std::min(x.size(), size_t(seconds * sampleRate))));
+    const size_t fade = std::min(x.size(), size_t(sampleRate / 100));
+    for (size_t i = 0; i < fade; ++i)
+        x[i] = float(x[i] * smoothStep(double(i) / double(fade)));
+}
+
+void slowDecay(std::vector<float>& x, int sampleRate, double dbPerSecond) {
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = float(x[i] * fromDb(dbPerSecond * double(i) / sampleRate));
+}
+
+namespace {
+// Everything above about `fromHz` raised (or lowered) by `db`.
+std::vector<float> withShelf(const std::vector<float>& x, int sampleRate, double fromHz, double db) {
     std::vector<double> y(x.begin(), x.end());
-    highShelf(1000.0, db, std::sqrt(0.5), sampleRate).run(y);
+    highShelf(fromHz, db, std::sqrt(0.5), sampleRate).run(y);
     return std::vector<float>(y.begin(), y.end());
+}
+} // namespace
+
+std::vector<float> withBassCut(const std::vector<float>& x, int sampleRate, double db) {
+    return withShelf(x, sampleRate, 200.0, db);
+}
+
+std::vector<float> withTreble(const std::vector<float>& x, int sampleRate, double db) {
+    return withShelf(x, sampleRate, 1000.0, db);
 }
 
 double matchBrightness(std::vector<float>& x, int sampleRate, double targetHz) {

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "tools/sounds/SoundAnalysis.h"
+
 namespace sounds {
 
 struct ShapeSettings {
@@ -39,8 +41,21 @@ std::vector<float> withTreble(const std::vector<float>& x, int sampleRate, doubl
 // Neighbouring notes that a SoundFont plays from different samples then sound alike.
 double matchBrightness(std::vector<float>& x, int sampleRate, double targetHz);
 
-// Adds `amount` times the overtones above 300 Hz of the sound's bass (its octave and above).
-std::vector<float> withOvertones(const std::vector<float>& x, int sampleRate, double amount);
+// Drops the first `seconds` and fades the new start in over 10 ms: a bowed sample's slow swell is
+// the player's bow, not what a child's tap should wait for.
+void skipStart(std::vector<float>& x, int sampleRate, double seconds);
+// Raises the gain steadily by `dbPerSecond`, so the sound decays that much more slowly: a triangle
+// whose SoundFont sample was damped after a quarter of a second rings for seconds.
+void slowDecay(std::vector<float>& x, int sampleRate, double dbPerSecond);
+
+// Raises everything above about 200 Hz by `db` (the loudness match then lowers the whole again, so
+// the bass is what is cut).
+std::vector<float> withBassCut(const std::vector<float>& x, int sampleRate, double db);
+
+// Adds `amount` times the overtones above `splitHz` of what the sound has below it (its octave and
+// above): by default the bass a phone's speaker cannot play.
+std::vector<float> withOvertones(const std::vector<float>& x, int sampleRate, double amount,
+                                 double splitHz = kSmallSpeakerHz);
 
 // Lowers gain just before and after peaks so that no sample exceeds `ceiling`; returns the deepest
 // reduction in dB (0 when nothing was above the ceiling).

@@ -211,30 +211,65 @@ inline double fundamentalHz(const std::vector<float>& x, int rate, size_t start,
     return 0;
 }
 
-// The held part of a note: from 100 ms after `start` (past a blown note's swoop and a struck one's
-// strike) to where its level has fallen 20 dB below the loudest 10 ms after that, at most 1.2 s.
-// The pitch a child hears is the pitch of this part, not of the attack.
 struct Span {
     size_t from = 0, to = 0;
 };
-inline Span heldPart(const std::vector<float>& x, int rate, size_t start) {
+
+// Mean power of back-to-back 10 ms blocks from `from`: the level envelope the time measures read.
+inline std::vector<double> blockPowers(const std::vector<float>& x, int rate, size_t from) {
     const size_t block = size_t(rate / 100);
-    Span s{std::min(x.size(), start + size_t(rate / 10)), 0};
     std::vector<double> levels;
-    for (size_t i = s.from; i + block <= x.size(); i += block) {
+    for (size_t i = from; i + block <= x.size(); i += block) {
         double sum = 0;
         for (size_t k = i; k < i + block; ++k)
             sum += double(x[k]) * x[k];
         levels.push_back(sum / double(block));
     }
+    return levels;
+}
+
+// Blocks from the first to the last one within `db` of the loudest (a power ratio of 10^(db/10)).
+inline Span withinOfLoudest(const std::vector<double>& levels, double db) {
     double loudest = 0;
     for (double l : levels)
         loudest = std::max(loudest, l);
-    size_t last = 0;
+    Span s{levels.size(), 0};
+    const double floor = loudest * std::pow(10.0, -db / 10.0);
     for (size_t b = 0; b < levels.size(); ++b)
-        if (levels[b] >= loudest * 0.01) last = b + 1;
+        if (loudest > 0 && levels[b] >= floor) s.from = std::min(s.from, b), s.to = b + 1;
+    return s;
+}
+
+// The held part of a note: from 100 ms after `start` (past a blown note's swoop and a struck one's
+// strike) to where its level has fallen 20 dB below the loudest 10 ms after that, at most 1.2 s.
+// The pitch a child hears is the pitch of this part, not of the attack.
+inline Span heldPart(const std::vector<float>& x, int rate, size_t start) {
+    const size_t block = size_t(rate / 100);
+    Span s{std::min(x.size(), start + size_t(rate / 10)), 0};
+    const size_t last = withinOfLoudest(blockPowers(x, rate, s.from), 20.0).to;
     s.to = std::min(s.from + last * block, s.from + size_t(rate * 1.2));
     return s;
+}
+
+// How long a sound rings: seconds from `start` to the end of its last 10 ms within `db` of its
+// loudest (a struck triangle: seconds; a muted drum: a tenth of one).
+inline double ringSeconds(const std::vector<float>& x, int rate, size_t start, double db = 20.0) {
+    return double(withinOfLoudest(blockPowers(x, rate, start), db).to) / 100.0;
+}
+
+// How soon a sound speaks: seconds from `start` to its first 10 ms within `db` of its loudest.
+inline double riseSeconds(const std::vector<float>& x, int rate, size_t start, double db = 6.0) {
+    return double(withinOfLoudest(blockPowers(x, rate, start), db).from) / 100.0;
+}
+
+// The share of a sound's energy below `hz` (a fourth-order low pass): what a phone's small speaker
+// loses of a drum.
+inline double energyShareBelow(const std::vector<float>& x, int rate, double hz) {
+    double low = 0, all = 0;
+    const std::vector<float> below = butterworth(x, rate, hz, false);
+    for (size_t i = 0; i < x.size(); ++i)
+        low += double(below[i]) * below[i], all += double(x[i]) * x[i];
+    return all > 0 ? low / all : 0;
 }
 
 // Pitch of every window along the held part: back-to-back windows of at least 120 ms and 14

@@ -73,11 +73,17 @@ std::vector<float> renderInTune(sounds::Renderer& renderer, const sounds::SoundR
 Measured makeOne(sounds::Renderer& renderer, const sounds::Recipe& recipe, const sounds::SoundRow& row,
                  const fs::path& outDir, double& limitedDb, double& overtones, double& bend) {
     std::vector<float> raw = renderInTune(renderer, row, recipe.sampleRate, bend);
+    if (row.skip > 0) sounds::skipStart(raw, recipe.sampleRate, row.skip);
+    if (row.sustainDb > 0) sounds::slowDecay(raw, recipe.sampleRate, row.sustainDb);
+    // Split halfway between the note and its octave: the fundamental alone is rectified.
+    if (row.harmonics > 0)
+        raw = sounds::withOvertones(raw, recipe.sampleRate, row.harmonics, 1.5 * sounds::midiToHz(row.note));
+    if (row.bassCutDb > 0) raw = sounds::withBassCut(raw, recipe.sampleRate, row.bassCutDb);
     if (row.brightnessHz > 0) sounds::matchBrightness(raw, recipe.sampleRate, row.brightnessHz);
     sounds::ShapeSettings settings;
     settings.sampleRate = recipe.sampleRate;
     settings.loudnessTarget = recipe.loudnessTarget;
-    settings.peakCeilingDb = recipe.peakCeilingDb;
+    settings.peakCeilingDb = row.peakCeilingDb;
     settings.maxSeconds = row.length;
     settings.maxLimitingDb = row.maxLimitingDb;
     fs::path target = outDir / (row.name + ".ogg");
@@ -110,11 +116,6 @@ Measured makeOne(sounds::Renderer& renderer, const sounds::Recipe& recipe, const
     throw std::runtime_error(row.name + ": peak stays above the limit after encoding");
 }
 
-const char* noteName(int note) {
-    static const char* names[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-    return names[note % 12];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -139,14 +140,13 @@ int main(int argc, char** argv) {
             totalBytes += bytes;
             quietest = std::min(quietest, m.loudness);
             loudest = std::max(loudest, m.loudness);
-            char note[16];
-            std::snprintf(note, sizeof note, "%s%d", noteName(row.note), row.note / 12 - 1);
+            const std::string note = sounds::noteName(row.note);
             double cents = m.pitchHz > 0 ? 1200 * std::log2(m.pitchHz / sounds::midiToHz(row.note)) : 0;
             std::printf(
                 "%-10s %-22s %4s %5.2f %6.2f %7.2f %7.2f %7.2f %6.2f %6.0f %6.2f %6.1f %9.2f %6.1f %6.1f\n",
-                row.name.c_str(), row.instrument.c_str(), row.bank == kDrumBank ? "kit" : note, m.seconds,
-                m.onsetMs, m.peakDb, m.loudness, m.speaker, overtones, m.centroid, limited, bend, m.pitchHz,
-                cents, double(bytes) / 1024);
+                row.name.c_str(), row.instrument.c_str(), row.bank == kDrumBank ? "kit" : note.c_str(),
+                m.seconds, m.onsetMs, m.peakDb, m.loudness, m.speaker, overtones, m.centroid, limited, bend,
+                m.pitchHz, cents, double(bytes) / 1024);
         }
         std::printf("%zu sounds, %.1f kB, loudness %.1f .. %.1f\n", recipe.sounds.size(),
                     double(totalBytes) / 1024, quietest, loudest);

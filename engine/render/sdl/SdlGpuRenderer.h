@@ -7,13 +7,13 @@
 //
 // A frame is recorded from beginFrame() and drawn at endFrame(), and only when its quads differ
 // from those of the picture already drawn (compared as the software renderer compares them,
-// SoftwareRendererDamage.h): a still screen costs the GPU nothing, and the picture stays.
+// software/Damage.h): a still screen costs the GPU nothing, and the picture stays.
 //
 // Textures are uploaded on first use and again when their pixels change; an uploaded copy is
 // dropped at the end of the first frame in which nothing but this renderer holds its texture.
 #include "engine/math/Geometry.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/SoftwareRendererDamage.h"
+#include "engine/render/software/Damage.h"
 
 #include <cstdint>
 #include <string>
