@@ -4,6 +4,7 @@
 #include "app/Screens.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/io/FileUtils.h"
+#include "engine/platform/LaunchOptions.h"
 #include "engine/scene/Director.h"
 #include "extras/PromotionSettings.h"
 #include "host/NativeHelper.h"
@@ -79,6 +80,12 @@ bool AppShell::applicationDidFinishLaunching() {
     horizontalMargin = f.horizontalMargin;
     verticalMargin = f.verticalMargin;
     fitScale = f.fitScale;
+    // Pictures made for the screen's density, chosen before the loading scene reads any; the
+    // scenes still place everything in design units.
+    const int64_t asked = eng::LaunchOptions::current().pictureDensity;
+    const float deviceScale = NativeHelper::getDeviceScaleFactor();
+    const float pixelsPerUnit = view->getScale() * fitScale * (deviceScale > 0 ? deviceScale : 1);
+    files.setPictureDensity(asked > 0 ? int(asked) : eng::FileUtils::pictureDensityFor(pixelsPerUnit));
 
     promotedApps = new AppItemList();
     applyPromotionSettings();

@@ -17,6 +17,10 @@ eng::Scene* LoadingScene::createScene() {
     return makeScreenScene<LoadingScene>(AppShell::currentFitScale());
 }
 
+namespace {
+const char* const kHomeBackground = "bg_meadow.jpg"; // PlayScene.csb's background
+} // namespace
+
 const std::vector<std::string>& LoadingScene::sheetNames() {
     static const std::vector<std::string> sheets = {"sprites.plist", "sprites2.plist", "sprites3.plist",
                                                     "sprites4.plist"};
@@ -81,13 +85,16 @@ void LoadingScene::update(float) {
     // are filled here, in the order below, once all are decoded. Sheets first: they take longest.
     eng::ParallelLoader loader;
     for (const std::string& sheet : sheetNames())
-        loader.add(eng::SpriteFrameCache::instance().addSpriteFramesJob(sheet));
+        loader.addAll(eng::SpriteFrameCache::instance().addSpriteFramesJobs(sheet));
     for (const std::string& image : noteImageNames()) {
         eng::log("%s", image.c_str());
         loader.add(eng::TextureCache::instance().addImageJob(image));
     }
     for (const std::string& sound : soundNames())
         loader.add(uPreloadEffectJob(sound));
+    // The home screen's background, decoded with the rest instead of after them on this thread
+    // (9 ms at 2x); the home screen takes it from the cache (another first screen lets it go).
+    loader.add(eng::TextureCache::instance().addImageJob(kHomeBackground));
     loader.run();
     // The note images stay for the emitters of every screen, even between uses.
     for (const std::string& image : noteImageNames())

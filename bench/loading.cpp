@@ -88,14 +88,21 @@ Content& content() {
     return c;
 }
 
+// Argument: the picture density. 1: a 1136 x 640 window; 2: a 2400 x 1080 phone (its view is
+// 1917 x 1080, 1.69 device pixels per design unit), with the 2x sheets.
 void BM_StartToFirstHomeFrame(benchmark::State& state) {
-    content();
+    Content& c = content();
+    const int density = int(state.range(0));
+    const int width = density == 2 ? 1917 : benchrig::kWidth,
+              height = density == 2 ? 1080 : benchrig::kHeight;
+    benchrig::fitApp(c.app, width, height);
+    eng::FileUtils::getInstance().setPictureDensity(density);
     eng::Director* director = eng::Director::getInstance();
     eng::LaunchOptions::current() = eng::LaunchOptions();
     for (auto _ : state) {
         Content::emptyCaches();
         eng::SoftwareRenderer renderer;
-        benchrig::DirectorDrawing drawing(renderer);
+        benchrig::DirectorDrawing drawing(renderer, width, height);
 
         Clock::time_point start = Clock::now();
         director->runWithScene(LoadingScene::createScene());
@@ -115,8 +122,10 @@ void BM_StartToFirstHomeFrame(benchmark::State& state) {
     }
     state.counters["cpus"] = eng::usableCpuCount();
     Content::emptyCaches();
+    benchrig::fitApp(c.app, benchrig::kWidth, benchrig::kHeight);
+    eng::FileUtils::getInstance().setPictureDensity(1);
 }
-BENCHMARK(BM_StartToFirstHomeFrame)->Apply(withRange);
+BENCHMARK(BM_StartToFirstHomeFrame)->Arg(1)->Arg(2)->Apply(withRange);
 
 void BM_SheetsThroughTheLoader(benchmark::State& state) {
     content();
@@ -125,7 +134,7 @@ void BM_SheetsThroughTheLoader(benchmark::State& state) {
         Clock::time_point start = Clock::now();
         eng::ParallelLoader loader;
         for (const std::string& sheet : LoadingScene::sheetNames())
-            loader.add(eng::SpriteFrameCache::instance().addSpriteFramesJob(sheet));
+            loader.addAll(eng::SpriteFrameCache::instance().addSpriteFramesJobs(sheet));
         loader.run();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
     }

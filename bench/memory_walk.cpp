@@ -1,8 +1,10 @@
 // Memory after visiting every screen, as the headless program would: the loading scene's pass,
 // then each screen in turn replacing the last (a few seconds of frames each, so transitions end
-// and the old screen is gone), drawn at 1136 x 640 by the software renderer. Prints resident
-// and peak memory (VmRSS, VmHWM) after loading and after each screen. No JVM: the library alone.
-//   build/default/bench/bench_memory_walk [rounds]   (default 2 rounds over all screens)
+// and the old screen is gone), drawn at 1136 x 640 (or the screen given) by the software renderer,
+// with the pictures of the density the toy picks for that screen. Prints resident and peak
+// memory (VmRSS, VmHWM) after loading and after each screen. No JVM: the library alone.
+//   build/default/bench/bench_memory_walk [rounds [WxH [density]]]   (default 2 rounds over all
+//   screens at 1136x640; 2400x1080 walks with the 2x pictures, as does a density of 2)
 #include "app/AppShell.h"
 #include "app/LoadingScene.h"
 #include "app/Screens.h"
@@ -12,8 +14,10 @@
 #include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/GLView.h"
+#include "engine/screen/Letterbox.h"
 #include "toy_rig.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,6 +51,13 @@ void run(eng::Director* director, int frames) {
 
 int main(int argc, char** argv) {
     int rounds = argc > 1 ? std::atoi(argv[1]) : 2;
+    int screenW = 1136, screenH = 640;
+    if (argc > 2 && std::sscanf(argv[2], "%dx%d", &screenW, &screenH) != 2) {
+        std::fprintf(stderr, "usage: bench_memory_walk [rounds [WxH [density]]]\n");
+        return 2;
+    }
+    // The view the launch gets on that screen, and the density it picks there.
+    const eng::Letterbox box = eng::Letterbox::atLaunch(screenW, screenH);
     std::string scratch;
     try {
         scratch = benchrig::useBuiltContent();
@@ -55,12 +66,18 @@ int main(int argc, char** argv) {
         return 1;
     }
     AppShell app;
-    benchrig::fitApp(app, 1136, 640);
+    benchrig::fitApp(app, box.width, box.height);
+    const float viewScale = std::max(float(box.width) / 960, float(box.height) / 640);
+    const int density =
+        argc > 3 ? std::atoi(argv[3]) : eng::FileUtils::pictureDensityFor(viewScale * app.fitScale);
+    eng::FileUtils::getInstance().setPictureDensity(density);
+    std::printf("screen %dx%d, view %dx%d, pictures at %dx\n", screenW, screenH, box.width, box.height,
+                density);
     app.promotedApps = new AppItemList();
 
     eng::Director* director = eng::Director::getInstance();
     eng::SoftwareRenderer renderer;
-    std::optional<benchrig::DirectorDrawing> drawing(std::in_place, renderer);
+    std::optional<benchrig::DirectorDrawing> drawing(std::in_place, renderer, box.width, box.height);
 
     report("start");
     director->runWithScene(LoadingScene::createScene());

@@ -42,9 +42,21 @@ float from_str_to_float(const std::string& text) {
 }
 
 bool isSpriteTouched(eng::Touch* touch, eng::Event*, eng::Node* node) {
-    eng::Vec2 local = node->convertToNodeSpace(touch->getLocation());
+    return answersAt(node, touch->getLocation());
+}
+
+bool answersAt(eng::Node* node, eng::Vec2 world) {
+    eng::Vec2 local = node->convertToNodeSpace(world);
     const eng::Size& s = node->getContentSize();
-    return eng::Rect(0, 0, s.width, s.height).containsPoint(local);
+    if (!eng::Rect(0, 0, s.width, s.height).containsPoint(local)) return false;
+    // A key's frame carries the rectangles its picture is drawn in: its empty corners stay quiet.
+    auto* sprite = dynamic_cast<eng::Sprite*>(node);
+    const eng::SpriteFrame* frame = sprite ? sprite->getSpriteFrame() : nullptr;
+    if (!frame || frame->getHitRects().empty()) return true;
+    if (sprite->isFlippedX()) local.x = s.width - local.x;
+    for (const eng::Rect& r : frame->getHitRects())
+        if (r.containsPoint(local)) return true;
+    return false;
 }
 
 void lookAt(eng::Node* node, eng::Vec2 centre, eng::Vec2 target, float distance) {

@@ -15,8 +15,11 @@ long from_str_to_long(const std::string& text);
 double from_str_to_double(const std::string& text);
 float from_str_to_float(const std::string& text);
 
-// True when the touch lies inside the node's own content rectangle, edges included.
+// True when the touch lies inside the node's own content rectangle, edges included, and, for a
+// sprite whose frame has hit rectangles (a key's picture), inside one of them.
 bool isSpriteTouched(eng::Touch* touch, eng::Event* event, eng::Node* node);
+// The same test for a point in world space.
+bool answersAt(eng::Node* node, eng::Vec2 world);
 
 // Puts node at distance from centre, towards target (all in node's parent space).
 void lookAt(eng::Node* node, eng::Vec2 centre, eng::Vec2 target, float distance);

@@ -4,6 +4,8 @@
 #include "engine/events/Scancode.h"
 #include "engine/events/TouchInput.h"
 #include "engine/input/FingerIds.h"
+#include "engine/scene/Sprite.h"
+#include "helpers/NodeHelpers.h"
 
 #include <algorithm>
 #include <memory>
@@ -117,23 +119,35 @@ std::vector<KeyBinding> piano(const std::vector<eng::Node*>& whites, const std::
 
 eng::Vec2 KeyboardFingers::touchPoint(eng::Node* target, const std::vector<eng::Node*>& rivals) {
     const eng::Size& s = target->getContentSize();
-    auto covered = [&](eng::Vec2 world) {
-        for (eng::Node* other : rivals) {
-            if (other == target || other->getTag() <= target->getTag()) continue;
-            eng::Vec2 local = other->convertToNodeSpace(world);
-            const eng::Size& os = other->getContentSize();
-            if (eng::Rect(0, 0, os.width, os.height).containsPoint(local)) return true;
-        }
-        return false;
+    auto free = [&](eng::Vec2 world) {
+        if (!answersAt(target, world)) return false; // an empty corner of a key's frame
+        for (eng::Node* other : rivals)
+            if (other != target && other->getTag() > target->getTag() && answersAt(other, world))
+                return false;
+        return true;
     };
     eng::Vec2 centre = worldCentre(target);
-    if (!covered(centre)) return centre;
+    if (free(centre)) return centre;
+    // The middles of where the key is drawn, biggest first (a ring's centre is empty).
+    std::vector<eng::Rect> drawn;
+    if (auto* sprite = dynamic_cast<eng::Sprite*>(target); sprite && sprite->getSpriteFrame())
+        drawn = sprite->getSpriteFrame()->getHitRects();
+    std::stable_sort(drawn.begin(), drawn.end(), [](const eng::Rect& a, const eng::Rect& b) {
+        return a.size.width * a.size.height > b.size.width * b.size.height;
+    });
+    for (const eng::Rect& r : drawn) {
+        float x = r.midX();
+        if (auto* sprite = dynamic_cast<eng::Sprite*>(target); sprite && sprite->isFlippedX())
+            x = s.width - x;
+        eng::Vec2 world = target->convertToWorldSpace(eng::Vec2(x, r.midY()));
+        if (free(world)) return world;
+    }
     // Rows from the bottom of the node up, each from its middle outwards.
     for (int row = 1; row < 10; ++row)
         for (int col : {5, 4, 6, 3, 7, 2, 8, 1, 9}) {
             eng::Vec2 world =
                 target->convertToWorldSpace(eng::Vec2(s.width * float(col) / 10, s.height * float(row) / 10));
-            if (!covered(world)) return world;
+            if (free(world)) return world;
         }
     return centre;
 }

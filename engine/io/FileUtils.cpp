@@ -193,6 +193,52 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
     return {};
 }
 
+void FileUtils::setPictureDensity(int density) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pictureDensity_ = std::clamp(density, 1, kHighestPictureDensity);
+}
+
+int FileUtils::getPictureDensity() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return pictureDensity_;
+}
+
+int FileUtils::pictureDensityFor(float pixelsPerUnit) {
+    for (int d = 1; d < kHighestPictureDensity; ++d)
+        if (!(pixelsPerUnit > float(d) * 1.01f)) return d; // not a number: 1
+    return kHighestPictureDensity;
+}
+
+std::string FileUtils::fullPathForPicture(const std::string& name, int* density) const {
+    if (density) *density = 1;
+    const int wanted = getPictureDensity();
+    if (wanted == 1 || name.empty() || isAbsolute(name)) return fullPathForFilename(name);
+    const std::string folder = std::to_string(wanted) + "x/";
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        // Remembered under a name no file can have, with the density folder in the path.
+        const std::string key = "\n" + folder + name;
+        auto found = [&](const std::string& path) {
+            if (density && path.size() > folder.size() + name.size() &&
+                path.compare(path.size() - name.size() - folder.size(), folder.size(), folder) == 0)
+                *density = wanted;
+            return path;
+        };
+        if (auto it = fullPathCache_.find(key); it != fullPathCache_.end()) return found(it->second);
+        std::vector<std::string> dirs;
+        for (const auto& p : searchPaths_)
+            dirs.push_back(resolveDir(p));
+        dirs.push_back(resourceRoot_);
+        for (const auto& dir : dirs)
+            for (const std::string& c : {dir + folder + name, dir + name})
+                if (isRegularFile(c)) {
+                    fullPathCache_.emplace(key, c);
+                    return found(c);
+                }
+    }
+    return {};
+}
+
 bool FileUtils::isFileExist(const std::string& path) const {
     return !fullPathForFilename(path).empty();
 }

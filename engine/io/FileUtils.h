@@ -31,6 +31,20 @@ public:
     // in each search path in order, then in the resource root; the first existing file
     // wins. "" when nothing matches.
     std::string fullPathForFilename(const std::string& name) const;
+
+    // Pictures (sprite sheets and images) come in densities: below each search path, the folder
+    // "2x/" holds twins of twice the pixels each way. setPictureDensity (once, at launch: 1 or 2)
+    // chooses which one is looked for; fullPathForPicture then tries, in each search path in
+    // order, that density's folder first and the path itself second, and says which density it
+    // found (1 outside the folders), so a picture missing at 2x is still shown at its size.
+    void setPictureDensity(int density);
+    int getPictureDensity() const;
+    std::string fullPathForPicture(const std::string& name, int* density = nullptr) const;
+    // The density made for a screen that shows `pixelsPerUnit` device pixels per design unit: the
+    // nearest at or above it (within a percent of rounding), the highest beyond them all.
+    static int pictureDensityFor(float pixelsPerUnit);
+    static constexpr int kHighestPictureDensity = 2;
+
     // A regular file at the absolute path, or one found through the search paths.
     bool isFileExist(const std::string& path) const;
     bool isDirectoryExist(const std::string& path) const;
@@ -91,6 +105,7 @@ private:
     mutable std::mutex mutex_;
     std::string resourceRoot_;
     std::vector<std::string> searchPaths_; // as given
+    int pictureDensity_ = 1;
     std::string writableOverride_;
     mutable std::string createdWritable_;
     mutable std::unordered_map<std::string, std::string> fullPathCache_;

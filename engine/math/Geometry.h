@@ -47,6 +47,8 @@ struct Rect {
     float minY() const { return origin.y; }
     float maxX() const { return origin.x + size.width; }
     float maxY() const { return origin.y + size.height; }
+    float midX() const { return origin.x + size.width / 2; }
+    float midY() const { return origin.y + size.height / 2; }
     // Edges included: a point on the right or top edge is inside.
     bool containsPoint(Vec2 p) const {
         return p.x >= minX() && p.x <= maxX() && p.y >= minY() && p.y <= maxY();

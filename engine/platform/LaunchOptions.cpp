@@ -63,6 +63,7 @@ const char* LaunchOptions::usage() {
            "  --frames N           headless: stop after N frames\n"
            "  --midi               headless: play from MIDI inputs too, on the wall clock\n"
            "                       (windowed runs always do)\n"
+           "  --density 1|2        draw with the pictures of this density, not the screen's\n"
            "  --help               this text\n";
 }
 
@@ -93,7 +94,7 @@ LaunchOptions::Parse LaunchOptions::parse(int argc, const char* const* argv,
             text = &out.resourceDir;
         else if (flag == "--scene")
             text = &out.sceneName;
-        else if (flag != "--size" && flag != "--frames") {
+        else if (flag != "--size" && flag != "--frames" && flag != "--density") {
             message = "unknown option '" + std::string(flag) + "'";
             return Parse::Error;
         }
@@ -109,6 +110,11 @@ LaunchOptions::Parse LaunchOptions::parse(int argc, const char* const* argv,
                 message = "--size wants WIDTHxHEIGHT in pixels (each side 1 to 4096, at most 4096x2304 "
                           "pixels in all), not '" +
                           std::string(value) + "'";
+                return Parse::Error;
+            }
+        } else if (flag == "--density") {
+            if (!parseInt(value, out.pictureDensity) || out.pictureDensity < 1 || out.pictureDensity > 2) {
+                message = "--density wants 1 or 2, not '" + std::string(value) + "'";
                 return Parse::Error;
             }
         } else if (!parseInt(value, out.frames) || out.frames < 1) {

@@ -17,12 +17,13 @@ struct LaunchOptions {
     Size frameSize{1136, 640};
     bool headless = false;
     std::string scriptPath;
-    std::string screenshotDir; // where "shot NAME" writes NAME.png; empty: the working directory
-    std::string audioOutPath;  // WAV recording of the mix; empty: none
-    std::string resourceDir;   // the resource root
-    std::string sceneName;     // open this screen directly; empty: the normal start
-    int64_t frames = -1;       // headless: stop after this many frames; -1: no limit
-    bool midi = false;         // headless: read MIDI inputs, frames paced to the wall clock
+    std::string screenshotDir;  // where "shot NAME" writes NAME.png; empty: the working directory
+    std::string audioOutPath;   // WAV recording of the mix; empty: none
+    std::string resourceDir;    // the resource root
+    std::string sceneName;      // open this screen directly; empty: the normal start
+    int64_t frames = -1;        // headless: stop after this many frames; -1: no limit
+    bool midi = false;          // headless: read MIDI inputs, frames paced to the wall clock
+    int64_t pictureDensity = 0; // pictures of this density (1 or 2); 0: the one for the screen
 
     static LaunchOptions& current();
 

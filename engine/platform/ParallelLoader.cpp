@@ -11,6 +11,11 @@ void ParallelLoader::add(LoadJob job) {
     if (job.decode || job.commit) jobs_.push_back(std::move(job));
 }
 
+void ParallelLoader::addAll(std::vector<LoadJob> jobs) {
+    for (LoadJob& job : jobs)
+        add(std::move(job));
+}
+
 void ParallelLoader::run(int threads) {
     std::vector<LoadJob> jobs = std::move(jobs_);
     jobs_.clear();

@@ -14,6 +14,7 @@ public:
     // Jobs are started in the order added: add the biggest first so that none is left alone at
     // the end.
     void add(LoadJob job);
+    void addAll(std::vector<LoadJob> jobs);
 
     // Runs every job and returns when all are in their caches. threads counts the caller; 0 means
     // one per CPU this process may use.

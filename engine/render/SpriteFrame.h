@@ -1,5 +1,7 @@
 #pragma once
-// A rectangle of a texture, in pixels from the texture's top-left corner.
+// A picture from a texture, shown at its size in design units (pixels divided by the texture's
+// scale). A sheet stores a frame as the pieces that hold its drawing, so its empty parts take no
+// texture; a frame of a whole texture is one piece.
 #include "engine/base/LoadJob.h"
 #include "engine/base/Ref.h"
 #include "engine/image/Checksums.h"
@@ -14,18 +16,45 @@
 
 namespace eng {
 
+struct FramePiece {
+    Rect texture; // pixels from the texture's top-left corner
+    Vec2 offset;  // pixels from the frame's top-left corner
+};
+
+struct Quad;
+
 class SpriteFrame : public Ref {
 public:
+    // The whole rectangle (pixels from the texture's top-left corner) as one piece.
     static SpriteFrame* create(Texture2D* texture, const Rect& rectInPixels);
+    // `sizeInUnits` empty: the pixels divided by the texture's scale.
+    static SpriteFrame* createWithPieces(Texture2D* texture, Size sizeInPixels,
+                                         std::vector<FramePiece> pieces, Size sizeInUnits = Size());
     bool init(Texture2D* texture, const Rect& rectInPixels);
+    bool init(Texture2D* texture, Size sizeInPixels, std::vector<FramePiece> pieces, Size sizeInUnits);
     ~SpriteFrame() override;
     Texture2D* getTexture() const { return texture_; }
+    // The texture rectangle of the first piece (of the whole frame, when stored whole).
     const Rect& getRect() const { return rect_; }
-    Size getOriginalSize() const { return rect_.size; }
+    const std::vector<FramePiece>& getPieces() const { return pieces_; }
+    // Appends the quads that draw the frame over `dest` (content units, y up) through `m`,
+    // mirrored left to right when flipX. Neighbouring pieces share their edges exactly.
+    void appendQuads(const AffineTransform& m, const Rect& dest, bool flipX, Color4B colour,
+                     std::vector<Quad>& out) const;
+    // Design units.
+    Size getOriginalSize() const { return size_; }
+    // Where a key's picture is drawn, in design units from the frame's bottom-left corner (as a
+    // sprite's content); empty when the whole frame counts.
+    const std::vector<Rect>& getHitRects() const { return hitRects_; }
+    void setHitRects(std::vector<Rect> rects) { hitRects_ = std::move(rects); }
 
 private:
     Texture2D* texture_ = nullptr;
     Rect rect_;
+    Size pixelSize_;
+    Size size_;
+    std::vector<FramePiece> pieces_;
+    std::vector<Rect> hitRects_;
 };
 
 // How a file stores its colours: straight, as PNG and JPEG define them, or already multiplied by
@@ -55,9 +84,10 @@ public:
     // (its background) go with the screen. The director calls it after a scene switch.
     void removeUnusedTextures();
 
-    // Decodes a file (found through the file search paths by the loader) into premultiplied RGBA.
+    // Decodes a file (found through the file search paths by the loader) into premultiplied RGBA;
+    // `scale` is the density of the file found (pixels per design unit).
     using ImageLoader = bool (*)(const std::string& path, StoredAlpha stored, Checksums checks, int& width,
-                                 int& height, std::vector<uint8_t>& rgba);
+                                 int& height, float& scale, std::vector<uint8_t>& rgba);
     static void setImageLoader(ImageLoader loader);
 
 private:
@@ -67,11 +97,20 @@ private:
 
 // A sheet's property list as read: where its texture is and its frames.
 struct SheetFile {
-    std::string error; // empty when the list was read
-    std::string texturePath;
+    std::string error;                     // empty when the list was read
+    std::vector<std::string> texturePaths; // its pages: one texture, or several decoded side by side
     StoredAlpha textureAlpha = StoredAlpha::Straight;
     Checksums textureChecks = Checksums::Verify;
-    std::vector<std::pair<std::string, Rect>> frames;
+    float scale = 1; // texture pixels per design unit
+    struct Frame {
+        std::string name;
+        size_t page = 0;                // which of texturePaths holds its pieces
+        Size size;                      // pixels
+        Size units;                     // design units; empty: pixels / scale
+        std::vector<FramePiece> pieces; // where the drawing is in the texture and in the frame
+        std::vector<Rect> hit;          // design units from the frame's top-left corner, y down
+    };
+    std::vector<Frame> frames;
 };
 
 // Named frames of sprite sheets.
@@ -87,9 +126,10 @@ public:
     // Reads a sheet (property list plus its texture); the reader is installed by the file
     // services so this cache stays free of XML. False when the sheet cannot be read.
     bool addSpriteFramesWithFile(const std::string& plistPath);
-    // The same in two steps, for loading many files at once: the list is read now, the texture
-    // decoded by the job (through the texture cache) unless it is cached already.
-    LoadJob addSpriteFramesJob(const std::string& plistPath);
+    // The same in steps, for loading many files at once: the list is read now, each page's
+    // texture decoded by a job of its own (through the texture cache) unless it is cached
+    // already, and the last job's commit adds the frames. Empty when the list cannot be read.
+    std::vector<LoadJob> addSpriteFramesJobs(const std::string& plistPath);
 
     // Reads a sheet's property list; false with out.error set on failure.
     using SheetReader = bool (*)(const std::string& plistPath, SheetFile& out);

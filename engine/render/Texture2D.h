@@ -20,6 +20,10 @@ public:
     // Unique per texture and per pixel update, so backends know when to re-upload.
     uint64_t id() const { return id_; }
     const std::string& path() const { return path_; }
+    // Pixels per design unit: 2 for a picture made for screens of twice the design's density, so
+    // that it is drawn at the same size in design units as its 1x twin.
+    float scale() const { return scale_; }
+    void setScale(float s) { scale_ = s > 0 ? s : 1; }
     void setPath(std::string p) { path_ = std::move(p); }
 
 private:
@@ -27,6 +31,7 @@ private:
     std::vector<uint8_t> pixels_;
     uint64_t id_ = 0;
     std::string path_;
+    float scale_ = 1;
 };
 
 } // namespace eng

@@ -2,6 +2,8 @@
 
 #include "engine/render/Renderer.h"
 
+#include <vector>
+
 namespace eng {
 
 Sprite* Sprite::create() {
@@ -78,21 +80,14 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& m, float opacity) {
     if (!frame_) return;
-    const Texture2D* tex = frame_->getTexture();
-    const Rect& r = frame_->getRect();
-    float tw = float(tex->width()), th = float(tex->height());
-    float u0 = r.minX() / tw, u1 = r.maxX() / tw;
-    float v0 = r.minY() / th, v1 = r.maxY() / th; // v0 = top row of the frame
-    if (flipX_) std::swap(u0, u1);
-    const Size& s = getContentSize();
     Color3B c = getColor();
-    Color4B col{c.r, c.g, c.b, uint8_t(opacity * 255.0f + 0.5f)};
-    Quad q;
-    q.bl = {m.apply({0, 0}), {u0, v1}, col};
-    q.br = {m.apply({s.width, 0}), {u1, v1}, col};
-    q.tl = {m.apply({0, s.height}), {u0, v0}, col};
-    q.tr = {m.apply({s.width, s.height}), {u1, v0}, col};
-    renderer.drawQuads(tex, &q, 1);
+    // Reused from frame to frame, so that drawing allocates nothing once warm (main thread only).
+    static std::vector<Quad> quads;
+    quads.clear();
+    const Size& s = getContentSize();
+    frame_->appendQuads(m, Rect(0, 0, s.width, s.height), flipX_,
+                        Color4B{c.r, c.g, c.b, uint8_t(opacity * 255.0f + 0.5f)}, quads);
+    if (!quads.empty()) renderer.drawQuads(frame_->getTexture(), quads.data(), quads.size());
 }
 
 } // namespace eng

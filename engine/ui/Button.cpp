@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace eng::ui {
 
@@ -87,14 +88,9 @@ SpriteFrame* Button::getDisplayedFrame() const {
 void Button::draw(Renderer& renderer, const AffineTransform& m, float opacity) {
     SpriteFrame* frame = getDisplayedFrame();
     if (!frame) return;
-    const Texture2D* tex = frame->getTexture();
-    const Rect& r = frame->getRect();
-    float tw = float(tex->width()), th = float(tex->height());
-    float u0 = r.minX() / tw, u1 = r.maxX() / tw;
-    float v0 = r.minY() / th, v1 = r.maxY() / th;
     // Each image keeps its own size, centred on the button.
     const Size& s = getContentSize();
-    float w = r.size.width, h = r.size.height;
+    float w = frame->getOriginalSize().width, h = frame->getOriginalSize().height;
     if (fitted_ && w > 0 && h > 0) {
         const float fit = std::min(s.width / w, s.height / h);
         w *= fit;
@@ -106,12 +102,10 @@ void Button::draw(Renderer& renderer, const AffineTransform& m, float opacity) {
     float x0 = (s.width - w) / 2, y0 = (s.height - h) / 2;
     Color3B c = getColor();
     Color4B col{c.r, c.g, c.b, uint8_t(opacity * 255.0f + 0.5f)};
-    Quad q;
-    q.bl = {m.apply({x0, y0}), {u0, v1}, col};
-    q.br = {m.apply({x0 + w, y0}), {u1, v1}, col};
-    q.tl = {m.apply({x0, y0 + h}), {u0, v0}, col};
-    q.tr = {m.apply({x0 + w, y0 + h}), {u1, v0}, col};
-    renderer.drawQuads(tex, &q, 1);
+    static std::vector<Quad> quads; // reused: drawing allocates nothing once warm (main thread only)
+    quads.clear();
+    frame->appendQuads(m, Rect(x0, y0, w, h), false, col, quads);
+    if (!quads.empty()) renderer.drawQuads(frame->getTexture(), quads.data(), quads.size());
 }
 
 } // namespace eng::ui

@@ -52,6 +52,7 @@ json readJson(const std::string& path) {
 // ---------------------------------------------------------------- art manifest
 struct Manifest {
     std::map<std::string, std::pair<int, int>> frames; // sheet frames: name -> size
+    std::map<std::string, int> detail;                 // percent, for the frames that give one
     std::map<std::string, std::string> frameSheet;
     std::map<std::string, std::pair<int, int>> images; // standalone files
     std::vector<std::string> sheets;
@@ -66,6 +67,7 @@ const Manifest& manifest() {
             for (const auto& f : s["frames"]) {
                 out.frames[f["name"]] = {f["size"][0], f["size"][1]};
                 out.frameSheet[f["name"]] = s["name"];
+                if (f.contains("detail")) out.detail[f["name"]] = f["detail"];
             }
         }
         for (const auto& f : j["images"])
@@ -661,23 +663,62 @@ TEST(ArtManifest, HoldsEveryNameTheCodeUses) {
 }
 
 // ---------------------------------------------------------------- the packed output, once built
+struct PlistPiece {
+    int x, y, w, h; // in the texture
+    int ox, oy;     // in the frame
+};
 struct PlistFrame {
-    int x, y, w, h;
+    int w = 0, h = 0;
+    size_t page = 0;
+    std::vector<PlistPiece> pieces;
+    std::vector<int> hit; // x, y, w, h per rectangle, design units
 };
 
-std::map<std::string, PlistFrame> readPlist(const std::string& path, std::string& texture) {
+// The integers of the array that follows `key` in s[from, to), read by hand: a long list is too
+// deep for std::regex.
+std::vector<int> integersAfter(const std::string& s, const std::string& key, size_t from, size_t to) {
+    std::vector<int> out;
+    size_t at = s.find("<key>" + key + "</key>", from);
+    if (at >= to) return out;
+    size_t end = std::min(to, s.find("</array>", at));
+    for (size_t n = s.find("<integer>", at); n < end; n = s.find("<integer>", n + 1))
+        out.push_back(std::atoi(s.c_str() + n + 9));
+    return out;
+}
+
+// `texture` gets the first page's file, `pages` every page's (the first alone when there is one).
+std::map<std::string, PlistFrame> readPlist(const std::string& path, std::string& texture,
+                                            std::vector<std::string>* pages = nullptr) {
     std::ifstream in(path);
     std::stringstream ss;
     ss << in.rdbuf();
     std::string s = ss.str();
     std::smatch m;
     if (std::regex_search(s, m, std::regex("<key>texture</key><string>([^<]+)</string>"))) texture = m[1];
+    if (pages) {
+        *pages = {texture};
+        if (size_t at = s.find("<key>textures</key><array>"); at != std::string::npos) {
+            pages->clear();
+            const size_t end = s.find("</array>", at);
+            for (size_t n = s.find("<string>", at); n < end; n = s.find("<string>", n + 1))
+                pages->push_back(s.substr(n + 8, s.find("</string>", n) - n - 8));
+        }
+    }
     std::map<std::string, PlistFrame> out;
     std::regex re(
-        "<key>([^<]+)</key>\\s*<dict><key>x</key><integer>(\\d+)</integer><key>y</key><integer>(\\d+)</"
-        "integer><key>w</key><integer>(\\d+)</integer><key>h</key><integer>(\\d+)</integer></dict>");
-    for (auto it = std::sregex_iterator(s.begin(), s.end(), re); it != std::sregex_iterator(); ++it)
-        out[(*it)[1]] = {std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4]), std::stoi((*it)[5])};
+        "<key>([^<]+)</key>\\s*<dict><key>w</key><integer>(\\d+)</integer><key>h</key><integer>(\\d+)</"
+        "integer>");
+    for (auto it = std::sregex_iterator(s.begin(), s.end(), re); it != std::sregex_iterator(); ++it) {
+        PlistFrame f{std::stoi((*it)[2]), std::stoi((*it)[3]), 0, {}, {}};
+        size_t at = size_t(it->position() + it->length()), end = s.find("</dict>", at);
+        if (size_t page = s.find("<key>page</key><integer>", at); page < end)
+            f.page = size_t(std::atoi(s.c_str() + page + 24));
+        std::vector<int> p = integersAfter(s, "pieces", at, end);
+        for (size_t i = 0; i + 5 < p.size(); i += 6)
+            f.pieces.push_back({p[i], p[i + 1], p[i + 2], p[i + 3], p[i + 4], p[i + 5]});
+        f.hit = integersAfter(s, "hit", at, end);
+        out[(*it)[1]] = f;
+    }
     return out;
 }
 
@@ -689,40 +730,107 @@ std::pair<int, int> pngSize(const std::string& path) {
     return {be(16), be(20)};
 }
 
+// Both densities: the sheets in res/ and their 2x twins in res/2x/.
 TEST(PackedSheets, EveryFrameIsInItsSheetInsideTheTextureWithoutOverlap) {
-    const std::string res = kBinary + "/resources/res/";
-    if (!std::ifstream(res + "sprites.plist")) GTEST_SKIP() << "resources not built";
-    const auto& m = manifest();
-    size_t seen = 0;
-    for (const auto& sheet : m.sheets) {
-        std::string texture;
-        auto frames = readPlist(res + sheet + ".plist", texture);
-        EXPECT_EQ(texture, sheet + ".png");
-        auto [tw, th] = pngSize(res + texture);
-        EXPECT_LE(tw, 2048);
-        EXPECT_LE(th, 2048);
-        std::vector<PlistFrame> placed;
-        for (const auto& [name, f] : frames) {
-            ASSERT_EQ(m.frameSheet.count(name), 1u) << name;
-            EXPECT_EQ(m.frameSheet.at(name), sheet) << name;
-            EXPECT_EQ(f.w, m.frames.at(name).first) << name;
-            EXPECT_EQ(f.h, m.frames.at(name).second) << name;
-            EXPECT_TRUE(f.x >= 1 && f.y >= 1 && f.x + f.w < tw && f.y + f.h < th)
-                << name << " touches the border";
-            for (const auto& o : placed)
-                EXPECT_FALSE(f.x - 1 < o.x + o.w + 1 && o.x - 1 < f.x + f.w + 1 && f.y - 1 < o.y + o.h + 1 &&
-                             o.y - 1 < f.y + f.h + 1)
-                    << name << " has no padding to a neighbour";
-            placed.push_back(f);
-            ++seen;
+    for (int d : {1, 2}) {
+        SCOPED_TRACE("at " + std::to_string(d) + "x");
+        const std::string res = kBinary + "/resources/res/" + (d == 2 ? "2x/" : "");
+        if (!std::ifstream(res + "sprites.plist")) GTEST_SKIP() << "resources not built";
+        const auto& m = manifest();
+        size_t seen = 0;
+        for (const auto& sheet : m.sheets) {
+            std::string texture;
+            std::vector<std::string> pages;
+            auto frames = readPlist(res + sheet + ".plist", texture, &pages);
+            EXPECT_EQ(texture, sheet + ".png");
+            ASSERT_FALSE(pages.empty());
+            EXPECT_EQ(pages[0], texture);
+            std::vector<std::pair<int, int>> sizes;
+            for (const std::string& page : pages) {
+                sizes.push_back(pngSize(res + page));
+                EXPECT_LE(sizes.back().first, 2048 * d) << page;
+                EXPECT_LE(sizes.back().second, 2048 * d) << page;
+            }
+            std::vector<std::vector<PlistPiece>> placedOn(pages.size());
+            for (const auto& [name, f] : frames) {
+                ASSERT_LT(f.page, pages.size()) << name;
+                auto [tw, th] = sizes[f.page];
+                std::vector<PlistPiece>& placed = placedOn[f.page];
+                ASSERT_EQ(m.frameSheet.count(name), 1u) << name;
+                EXPECT_EQ(m.frameSheet.at(name), sheet) << name;
+                // At 2x, a frame drawn only smaller has its detail's share of the pixels.
+                const int detail = d == 1 || !m.detail.count(name) ? 100 : m.detail.at(name);
+                EXPECT_EQ(f.w, (m.frames.at(name).first * d * detail + 99) / 100) << name;
+                EXPECT_EQ(f.h, (m.frames.at(name).second * d * detail + 99) / 100) << name;
+                // A key's tap rectangles lie inside its frame (design units).
+                EXPECT_EQ(f.hit.size() % 4, 0u) << name;
+                for (size_t i = 0; i + 3 < f.hit.size(); i += 4)
+                    EXPECT_TRUE(f.hit[i + 2] > 0 && f.hit[i + 3] > 0 &&
+                                f.hit[i] + f.hit[i + 2] <= m.frames.at(name).first &&
+                                f.hit[i + 1] + f.hit[i + 3] <= m.frames.at(name).second)
+                        << name << " has a tap rectangle outside its frame";
+                // Its pieces: inside the frame and the texture, one pixel of ring and one of gap apart.
+                for (const PlistPiece& p : f.pieces) {
+                    EXPECT_TRUE(p.ox >= 0 && p.oy >= 0 && p.ox + p.w <= f.w && p.oy + p.h <= f.h)
+                        << name << " has a piece outside its frame";
+                    EXPECT_TRUE(p.x >= 1 && p.y >= 1 && p.x + p.w < tw && p.y + p.h < th)
+                        << name << " touches the border";
+                    for (const auto& o : placed)
+                        EXPECT_FALSE(p.x - 1 < o.x + o.w + 1 && o.x - 1 < p.x + p.w + 1 &&
+                                     p.y - 1 < o.y + o.h + 1 && o.y - 1 < p.y + p.h + 1)
+                            << name << " has no padding to a neighbour";
+                    placed.push_back(p);
+                }
+                ++seen;
+            }
         }
+        EXPECT_EQ(seen, m.frames.size());
+        for (const auto& [name, size] : m.images)
+            EXPECT_TRUE(std::ifstream(res + name).good()) << name;
     }
-    EXPECT_EQ(seen, m.frames.size());
-    for (const auto& [name, size] : m.images)
-        EXPECT_TRUE(std::ifstream(res + name).good()) << name;
 }
 
 } // namespace
+
+// A frame given less detail than 100 % is never drawn larger than that by a scene file: its node's
+// scale and every scale key of its timeline (the code sets the same scales as the files).
+TEST(ArtManifest, FramesWithLessDetailAreNeverDrawnLarger) {
+    const auto& m = manifest();
+    auto largest = [](const json& v) {
+        if (v.is_number()) return std::abs(v.get<double>());
+        double most = 0;
+        for (const auto& x : v)
+            most = std::max(most, std::abs(x.get<double>()));
+        return most;
+    };
+    for (const auto& entry : std::filesystem::directory_iterator(kSource + "/content/scenes")) {
+        if (entry.path().extension() != ".csb") continue;
+        json scene = readJson(entry.path().string());
+        std::map<std::string, std::string> frameOf; // node name -> frame
+        std::map<std::string, double> scaleOf;
+        std::function<void(const json&)> walk = [&](const json& n) {
+            if (n.contains("frame") && n.contains("name")) {
+                frameOf[n["name"]] = n["frame"];
+                scaleOf[n["name"]] = n.contains("scale") ? largest(n["scale"]) : 1.0;
+            }
+            if (n.contains("children"))
+                for (const auto& c : n["children"])
+                    walk(c);
+        };
+        walk(scene["root"]);
+        if (scene.contains("timeline") && scene["timeline"].contains("tracks"))
+            for (const auto& t : scene["timeline"]["tracks"])
+                if (t.value("property", "") == "scale" && t.contains("node") && t.contains("keys"))
+                    for (const auto& k : t["keys"])
+                        scaleOf[t["node"]] = std::max(scaleOf[t["node"]], largest(k["v"]));
+        for (const auto& [node, frame] : frameOf) {
+            auto d = m.detail.find(frame);
+            if (d == m.detail.end()) continue;
+            EXPECT_LE(scaleOf[node] * 100, d->second + 1e-9)
+                << entry.path().filename() << " " << node << " draws " << frame << " at " << scaleOf[node];
+        }
+    }
+}
 
 // ---------------------------------------------------------------- the packing tool itself
 extern char** environ;
@@ -809,10 +917,14 @@ TEST_F(PackSheetsTool, PacksFramesAndWritesImages) {
     auto [tw, th] = pngSize((dir / "out" / "s.png").string());
     EXPECT_EQ(tw % 4, 0) << "sides in steps of 4";
     EXPECT_EQ(th % 4, 0) << "sides in steps of 4";
-    for (const auto& [name, f] : frames)
-        EXPECT_TRUE(f.x >= 2 && f.y >= 2 && f.x + f.w + 2 <= tw && f.y + f.h + 2 <= th)
-            << name << " with its gap";
-    // Tight: the frames with their 2-pixel gaps cover 2,792 pixels; powers of two took 64 x 128.
+    for (const auto& [name, f] : frames) {
+        ASSERT_EQ(f.pieces.size(), 1u) << name << ": a filled rectangle is one piece";
+        const PlistPiece& p = f.pieces[0];
+        EXPECT_TRUE(p.ox == 0 && p.oy == 0 && p.w == f.w && p.h == f.h) << name;
+        EXPECT_TRUE(p.x >= 1 && p.y >= 1 && p.x + p.w + 1 <= tw && p.y + p.h + 1 <= th)
+            << name << " with its ring";
+    }
+    // Tight: the frames with their rings cover 2,668 pixels; powers of two took 64 x 128.
     EXPECT_LE(tw * th, 4096) << tw << " x " << th;
     std::ifstream jpg(dir / "out" / "c.jpg", std::ios::binary);
     unsigned char soi[2] = {};
@@ -834,10 +946,51 @@ TEST_F(PackSheetsTool, PacksFramesAndWritesImages) {
     EXPECT_EQ(bytesOf(dir / "out" / "s.plist"), list);
 }
 
+// Two dots far apart in one frame are stored as two pieces, not the empty space between them; a
+// key's frame (one that "shows" an instrument) says where it is drawn, in design units; at 2x the
+// frame is twice the pixels and its tap rectangles the same.
+TEST_F(PackSheetsTool, StoresOnlyThePiecesThatHoldTheDrawing) {
+    const std::string dots = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"40\">"
+                             "<circle cx=\"20\" cy=\"20\" r=\"10\" fill=\"#ff4d5e\"/>"
+                             "<circle cx=\"180\" cy=\"20\" r=\"10\" fill=\"#3fa9ff\"/></svg>";
+    std::ofstream(dir / "dots.svg") << dots;
+    fs::create_directories(dir / "raster2");
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        const fs::path raster = dir / (scale == 1 ? "raster" : "raster2");
+        auto [rrc, rerr] =
+            runTool({"rsvg-convert", "--width=" + std::to_string(200 * scale),
+                     "--height=" + std::to_string(40 * scale), "--output=" + (raster / "k.png.png").string(),
+                     (dir / "dots.svg").string()},
+                    dir / "rsvg.err");
+        ASSERT_EQ(rrc, 0) << rerr;
+        std::ofstream(dir / "sheets.json")
+            << "{\"sheets\": [{\"name\": \"s\", \"frames\": [{\"name\": \"k.png\", \"svg\": \"x/k.svg\", "
+               "\"size\": [200, 40], \"shows\": \"drum\"}]}]}";
+        auto [rc, err] = runTool({tool, (dir / "sheets.json").string(), raster.string(),
+                                  (dir / "out").string(), std::to_string(scale)},
+                                 dir / "pack.err");
+        ASSERT_EQ(rc, 0) << err;
+        std::string texture;
+        auto frames = readPlist((dir / "out" / "s.plist").string(), texture);
+        const PlistFrame& f = frames["k.png"];
+        EXPECT_EQ(f.w, 200 * scale);
+        ASSERT_EQ(f.pieces.size(), 2u);
+        int stored = 0;
+        for (const PlistPiece& p : f.pieces)
+            stored += p.w * p.h;
+        EXPECT_LT(stored, f.w * f.h / 5) << "the gap between the dots is not stored";
+        // Design units: about the two dots (10 units across) grown by the margin, each side alone.
+        ASSERT_GE(f.hit.size(), 8u);
+        for (size_t i = 0; i + 3 < f.hit.size(); i += 4)
+            EXPECT_TRUE(f.hit[i] + f.hit[i + 2] <= 40 || f.hit[i] >= 160)
+                << "a tap rectangle at x " << f.hit[i] << ", " << f.hit[i + 2] << " wide, reaches the gap";
+    }
+}
+
 TEST_F(PackSheetsTool, RefusesBadInputWithAClearMessage) {
     raster("a.png", 40, 30);
-    raster("big1.png", 1500, 1500);
-    raster("big2.png", 1500, 1500);
+    raster("big.png", 2048, 2048);
     struct Case {
         const char* what;
         std::string manifest;
@@ -856,9 +1009,8 @@ TEST_F(PackSheetsTool, RefusesBadInputWithAClearMessage) {
          "{\"sheets\": [{\"name\": \"s\", \"frames\": [" + entry("a.png", 40, 30) + ", " +
              entry("a.png", 40, 30) + "]}]}",
          "appears twice"},
-        {"frames too big for one sheet",
-         "{\"sheets\": [{\"name\": \"s\", \"frames\": [" + entry("big1.png", 1500, 1500) + ", " +
-             entry("big2.png", 1500, 1500) + "]}]}",
+        {"a frame too big for a sheet with its ring (big sheets are split into pages of whole frames)",
+         "{\"sheets\": [{\"name\": \"s\", \"frames\": [" + entry("big.png", 2048, 2048) + "]}]}",
          "do not fit into 2048 x 2048"},
         {"not JSON", "{\"sheets\": [", "not a JSON object"},
     };

@@ -26,9 +26,9 @@ template <class S> S* startScreen() {
 inline eng::Sprite* keyOf(const InstrumentScene* s, int k) {
     return s->getKeySprites()->at(size_t(k));
 }
-// Where key k is drawn: a finger there plays it.
+// Where key k is drawn: a finger there plays it (its centre, unless its picture leaves that empty).
 inline eng::Vec2 keyAt(const InstrumentScene* s, int k) {
-    return centreOf(keyOf(s, k));
+    return tapPointOf(keyOf(s, k));
 }
 inline eng::Node* nodeOf(const InstrumentScene* s, const std::string& name) {
     return s->getRoot()->findDescendant(name);

@@ -1,6 +1,7 @@
 // Hit map: on every instrument screen at 3:2, 16:9 and 4:3, a tap on the pixels a key is drawn
-// with plays that key, and a tap on a character or on decoration plays nothing (decoration right
-// beside a key may play that key: a finger is wider than an outline).
+// with plays that key, and a tap on a character, on decoration or on the bare background (sky,
+// grass) plays nothing (right beside a key's drawing it may play that key: a finger is wider than
+// an outline).
 //
 // Nothing here knows a screen's art. Which drawn thing owns a pixel is measured on the real
 // screen, drawn by the real renderer: the screen is drawn again and again with the nodes behind
@@ -39,6 +40,8 @@ constexpr float kCharacterReach = 14;
 constexpr int kEdgePixels = 2;
 constexpr int kSamplesPerKey = 40;
 constexpr int kSamplesPerNode = 40;
+// The background shows between everything else, so it is tapped as a grid over the screen.
+constexpr int kSamplesOnBackground = 3000;
 
 // The frames the characters are drawn with (their art lives in the characters group).
 std::set<const eng::SpriteFrame*> characterFrames() {
@@ -63,6 +66,7 @@ struct Part {
     bool character = false;
     bool overlay = false; // a layer of the screen other than the scene file (the menu)
     std::vector<uint8_t> mask;
+    bool background = false; // the screen's backdrop, behind everything
 };
 
 struct KeyState {
@@ -117,7 +121,7 @@ public:
             float reach = (part.character ? kCharacterReach : kDecorationReach) / unitsPerPixel_;
             std::vector<int> samples =
                 interior([&](int p) { return part.mask[size_t(p)] && keyOf_[p] == -1 && !menu_[size_t(p)]; },
-                         kSamplesPerNode);
+                         part.background ? kSamplesOnBackground : kSamplesPerNode);
             int wrong = 0;
             std::string example;
             for (int p : samples) {
@@ -127,9 +131,11 @@ public:
                 if (wrong++ == 0) example = describe(p) + " plays " + keyName(played);
             }
             if (wrong)
-                problems.push_back(std::string(part.character ? "character " : "decoration ") + part.name +
-                                   ": " + std::to_string(wrong) + " of " + std::to_string(samples.size()) +
-                                   " taps play a key, e.g. " + example);
+                problems.push_back(std::string(part.character    ? "character "
+                                               : part.background ? ""
+                                                                 : "decoration ") +
+                                   part.name + ": " + std::to_string(wrong) + " of " +
+                                   std::to_string(samples.size()) + " taps play a key, e.g. " + example);
         }
         return problems;
     }
@@ -141,7 +147,7 @@ public:
                                               {63, 169, 255}, {155, 107, 255}, {255, 111, 207}};
         std::vector<uint8_t> rgb(size_t(w_) * size_t(h_) * 3, 24);
         for (const Part& part : parts_) {
-            if (!part.drawn || part.key >= 0 || part.overlay) continue;
+            if (!part.drawn || part.key >= 0 || part.overlay || part.background) continue;
             uint8_t shade = part.character ? 0 : 90;
             for (size_t p = 0; p < part.mask.size(); ++p)
                 if (part.mask[p]) {
@@ -239,7 +245,8 @@ private:
                     Part part{n, n->getName(), -1, false, false, false, {}};
                     auto it = keyIndex.find(n);
                     if (it != keyIndex.end()) part.key = it->second;
-                    part.drawn = n->getName() != "background" && (n->isVisible() || part.key >= 0);
+                    part.background = n->getName() == "background";
+                    part.drawn = n->isVisible() || part.key >= 0;
                     auto* sprite = dynamic_cast<eng::Sprite*>(n);
                     part.character = sprite && characters.count(sprite->getSpriteFrame());
                     parts_.push_back(part);

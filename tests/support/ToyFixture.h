@@ -18,6 +18,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transition.h"
 #include "host/NativeHelper.h"
+#include "navigation/KeyboardFingers.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -151,6 +152,12 @@ inline eng::Vec2 centreOf(const eng::Node* node) {
     return node->convertToWorldSpace({s.width / 2, s.height / 2});
 }
 
+// Where a finger on a key lands on its picture: the centre, unless the picture leaves it empty
+// (a triangle, a pair of maracas), then where the computer keyboard's finger goes.
+inline eng::Vec2 tapPointOf(eng::Node* node) {
+    return KeyboardFingers::touchPoint(node, {});
+}
+
 inline void press(int finger, eng::Vec2 at) {
     eng::TouchInput::instance().touchesBegan({{finger, at}});
 }
@@ -164,8 +171,8 @@ inline void tap(eng::Vec2 at, int finger = 1) {
     press(finger, at);
     lift(finger, at);
 }
-inline void tap(const eng::Node* node) {
-    tap(centreOf(node));
+inline void tap(eng::Node* node) {
+    tap(tapPointOf(node));
 }
 
 inline void keyReleased(eng::KeyCode code) {

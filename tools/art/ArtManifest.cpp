@@ -16,6 +16,10 @@ bool isSafeResourceName(const std::string& name) {
     return true;
 }
 
+int rasterSide(int side, int scale, int detail) {
+    return scale == 1 ? side : (side * scale * detail + 99) / 100;
+}
+
 namespace {
 
 bool readEntry(const nlohmann::json& j, const std::string& where, FrameEntry& e, std::string& error) {
@@ -29,6 +33,14 @@ bool readEntry(const nlohmann::json& j, const std::string& where, FrameEntry& e,
     e.svg = j["svg"].get<std::string>();
     e.width = j["size"][0].get<int>();
     e.height = j["size"][1].get<int>();
+    e.key = j.contains("shows");
+    if (j.contains("detail")) {
+        if (!j["detail"].is_number_integer() || j["detail"].get<int>() < 50 || j["detail"].get<int>() > 100) {
+            error = where + ".detail: must be a whole percentage from 50 to 100";
+            return false;
+        }
+        e.detail = j["detail"].get<int>();
+    }
     if (!isSafeResourceName(e.name)) {
         error = where + ".name: \"" + e.name + "\" is not a plain file name";
         return false;

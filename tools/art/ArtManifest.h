@@ -9,9 +9,17 @@ namespace art {
 struct FrameEntry {
     std::string name; // frame or file name in the resource tree, e.g. "bell1.png"
     std::string svg;  // source, relative to content/art
-    int width = 0;
+    int width = 0;    // design units; a raster at scale s is s times as many pixels
     int height = 0;
+    bool key = false; // names the instrument it shows ("shows"): a key's picture, tapped where drawn
+    // The largest scale, in percent, at which the screens draw it ("detail", 50 to 100): above
+    // 1x its raster has only that share of the pixels, which is all a screen can show of it.
+    int detail = 100;
 };
+
+// A frame's raster size at `scale` pixels per design unit: scale times its size, times its detail
+// above 1x, rounded up. The art build (content/art/CMakeLists.txt) rasterises at the same size.
+int rasterSide(int side, int scale, int detail);
 
 struct SheetEntry {
     std::string name; // base name: "sprites" gives sprites.plist and sprites.png

@@ -10,7 +10,7 @@ namespace art {
 
 namespace {
 
-bool tryPack(int w, int h, int heuristic, const std::vector<RgbaImage>& images,
+bool tryPack(int w, int h, int heuristic, const std::vector<PieceRect>& images,
              std::vector<stbrp_rect>& rects) {
     std::vector<stbrp_node> nodes(static_cast<size_t>(w));
     stbrp_context ctx;
@@ -25,20 +25,21 @@ bool tryPack(int w, int h, int heuristic, const std::vector<RgbaImage>& images,
     return stbrp_pack_rects(&ctx, rects.data(), static_cast<int>(rects.size())) == 1;
 }
 
-void blit(RgbaImage& dst, const RgbaImage& src, int ox, int oy) {
-    for (int y = 0; y < src.height; ++y)
-        std::memcpy(dst.at(ox, oy + y), src.at(0, y), static_cast<size_t>(src.width) * 4);
-    // One ring of edge pixels outside the frame.
-    for (int y = -1; y <= src.height; ++y) {
-        int sy = std::clamp(y, 0, src.height - 1);
-        for (int x : {-1, src.width}) {
-            int sx = std::clamp(x, 0, src.width - 1);
-            std::memcpy(dst.at(ox + x, oy + y), src.at(sx, sy), 4);
-        }
+// Copies piece `p` of `src` to (ox, oy), with one ring of the pixels around it in the frame.
+void blit(RgbaImage& dst, const RgbaImage& src, const PieceRect& p, int ox, int oy) {
+    for (int y = 0; y < p.height; ++y)
+        std::memcpy(dst.at(ox, oy + y), src.at(p.x, p.y + y), static_cast<size_t>(p.width) * 4);
+    auto around = [&](int x, int y) {
+        std::memcpy(dst.at(ox + x, oy + y),
+                    src.at(std::clamp(p.x + x, 0, src.width - 1), std::clamp(p.y + y, 0, src.height - 1)), 4);
+    };
+    for (int y = -1; y <= p.height; ++y) {
+        around(-1, y);
+        around(p.width, y);
     }
-    for (int x = 0; x < src.width; ++x) {
-        std::memcpy(dst.at(ox + x, oy - 1), src.at(x, 0), 4);
-        std::memcpy(dst.at(ox + x, oy + src.height), src.at(x, src.height - 1), 4);
+    for (int x = 0; x < p.width; ++x) {
+        around(x, -1);
+        around(x, p.height);
     }
 }
 
@@ -54,20 +55,24 @@ void premultiply(RgbaImage& image) {
 
 } // namespace
 
-bool packSheet(const std::vector<std::string>& names, const std::vector<RgbaImage>& images, PackedSheet& out,
-               std::string& error) {
+namespace {
+
+// Packs pieces (each with the frame it comes from) into one texture of least area.
+bool packPage(const std::vector<PieceRect>& images, const std::vector<size_t>& owner,
+              const std::vector<RgbaImage>& frames, int page, int scale, RgbaImage& texture,
+              std::vector<PackedFrame>& out, std::string& error) {
+    const int maxSize = kMaxSheetSize * scale;
     std::vector<stbrp_rect> rects;
-    if (!tryPack(kMaxSheetSize, kMaxSheetSize, STBRP_HEURISTIC_Skyline_BL_sortHeight, images, rects)) {
-        error = "the frames do not fit into " + std::to_string(kMaxSheetSize) + " x " +
-                std::to_string(kMaxSheetSize);
+    if (!tryPack(maxSize, maxSize, STBRP_HEURISTIC_Skyline_BL_sortHeight, images, rects)) {
+        error = "the frames do not fit into " + std::to_string(maxSize) + " x " + std::to_string(maxSize);
         return false;
     }
     // The smallest area over both skyline heuristics and a range of widths, each with the least
     // height that holds every frame: every texel of a sheet is memory while the program runs.
-    int w = kMaxSheetSize, h = kMaxSheetSize, best = STBRP_HEURISTIC_Skyline_BL_sortHeight;
+    int w = maxSize, h = maxSize, best = STBRP_HEURISTIC_Skyline_BL_sortHeight;
     for (int heuristic : {STBRP_HEURISTIC_Skyline_BL_sortHeight, STBRP_HEURISTIC_Skyline_BF_sortHeight}) {
-        for (int width = kMaxSheetSize; width >= kSheetSizeStep; width -= kSheetSizeStep) {
-            int lo = 1, hi = kMaxSheetSize; // the least height that fits lies in [lo, hi]
+        for (int width = maxSize; width >= kSheetSizeStep; width -= kSheetSizeStep) {
+            int lo = 1, hi = maxSize; // the least height that fits lies in [lo, hi]
             if (!tryPack(width, hi, heuristic, images, rects)) break; // narrower ones fit no better
             while (lo < hi) {
                 int mid = (lo + hi) / 2;
@@ -85,30 +90,94 @@ bool packSheet(const std::vector<std::string>& names, const std::vector<RgbaImag
         }
     }
     tryPack(w, h, best, images, rects);
-    out.texture.width = w;
-    out.texture.height = h;
-    out.texture.pixels.assign(static_cast<size_t>(w) * h * 4, 0);
-    out.frames.clear();
-    for (size_t i = 0; i < images.size(); ++i) {
-        PackedFrame f{names[i], rects[i].x + kFramePadding, rects[i].y + kFramePadding, images[i].width,
-                      images[i].height};
-        blit(out.texture, images[i], f.x, f.y);
-        out.frames.push_back(f);
+    texture.width = w;
+    texture.height = h;
+    texture.pixels.assign(static_cast<size_t>(w) * h * 4, 0);
+    for (size_t k = 0; k < images.size(); ++k) {
+        const PieceRect& p = images[k];
+        PackedPiece piece{
+            rects[k].x + kFramePadding, rects[k].y + kFramePadding, p.width, p.height, p.x, p.y};
+        blit(texture, frames[owner[k]], p, piece.x, piece.y);
+        out[owner[k]].page = page;
+        out[owner[k]].pieces.push_back(piece);
     }
-    premultiply(out.texture);
+    premultiply(texture);
     return true;
 }
 
-std::string sheetPlist(const PackedSheet& sheet, const std::string& textureFile) {
+} // namespace
+
+bool packSheet(const std::vector<std::string>& names, const std::vector<RgbaImage>& frames, int scale,
+               PackedSheet& out, std::string& error) {
+    out.frames.clear();
+    out.pages.clear();
+    out.scale = scale;
+    for (size_t i = 0; i < frames.size(); ++i)
+        out.frames.push_back({names[i], frames[i].width, frames[i].height, 0, 0, 0, {}, {}});
+    std::vector<PieceRect> images; // the page's pieces, frame by frame
+    std::vector<size_t> owner;
+    int64_t area = 0;
+    auto finishPage = [&] {
+        out.pages.emplace_back();
+        bool ok = packPage(images, owner, frames, int(out.pages.size()) - 1, scale, out.pages.back(),
+                           out.frames, error);
+        images.clear();
+        owner.clear();
+        area = 0;
+        return ok;
+    };
+    for (size_t i = 0; i < frames.size(); ++i) {
+        std::vector<PieceRect> pieces = framePieces(frames[i], scale);
+        int64_t frameArea = 0;
+        for (const PieceRect& p : pieces)
+            frameArea += int64_t(p.width + 2 * kFramePadding) * (p.height + 2 * kFramePadding);
+        if (!images.empty() && area + frameArea > kMaxPagePixels && !finishPage()) return false;
+        for (const PieceRect& p : pieces) {
+            images.push_back(p);
+            owner.push_back(i);
+        }
+        area += frameArea;
+    }
+    return finishPage();
+}
+
+std::string sheetPlist(const PackedSheet& sheet, const std::vector<std::string>& pageFiles) {
     auto integer = [](const char* key, int v) {
         return std::string("<key>") + key + "</key><integer>" + std::to_string(v) + "</integer>";
     };
     std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>\n";
-    s += "  <key>texture</key><string>" + textureFile + "</string>\n  <key>premultiplied</key><true/>\n";
+    s += "  <key>texture</key><string>" + pageFiles.at(0) + "</string>\n  <key>premultiplied</key><true/>\n";
+    if (pageFiles.size() > 1) {
+        // Every page, the first included; a frame names its page when it is not the first.
+        s += "  <key>textures</key><array>";
+        for (const std::string& file : pageFiles)
+            s += "<string>" + file + "</string>";
+        s += "</array>\n";
+    }
+    s += "  " + integer("scale", sheet.scale) + "\n";
     s += "  <key>frames</key><dict>\n";
     for (const auto& f : sheet.frames) {
-        s += "    <key>" + f.name + "</key>\n    <dict>" + integer("x", f.x) + integer("y", f.y) +
-             integer("w", f.width) + integer("h", f.height) + "</dict>\n";
+        s += "    <key>" + f.name + "</key>\n    <dict>" + integer("w", f.width) + integer("h", f.height);
+        if (f.page > 0) s += integer("page", f.page);
+        // A frame with less detail than the sheet: its size in design units.
+        if (f.unitsWidth > 0 &&
+            (f.unitsWidth * sheet.scale != f.width || f.unitsHeight * sheet.scale != f.height))
+            s += integer("dw", f.unitsWidth) + integer("dh", f.unitsHeight);
+        // x, y, w, h in the texture and x, y in the frame of each piece in turn, in pixels.
+        s += "<key>pieces</key><array>";
+        for (const PackedPiece& p : f.pieces)
+            for (int v : {p.x, p.y, p.width, p.height, p.offsetX, p.offsetY})
+                s += "<integer>" + std::to_string(v) + "</integer>";
+        s += "</array>";
+        if (!f.hit.empty()) {
+            // x, y, w, h of each rectangle in turn, in design units from the frame's top-left.
+            s += "<key>hit</key><array>";
+            for (const HitRect& r : f.hit)
+                for (int v : {r.x, r.y, r.width, r.height})
+                    s += "<integer>" + std::to_string(v) + "</integer>";
+            s += "</array>";
+        }
+        s += "</dict>\n";
     }
     s += "  </dict>\n</dict></plist>\n";
     return s;

@@ -27,6 +27,7 @@
 #include "engine/scenefile/SceneReader.h"
 #include "engine/screen/Letterbox.h"
 #include "instruments/InstrumentScene.h"
+#include "navigation/KeyboardFingers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,18 +50,20 @@ struct Options {
     bool play = false;
     std::string out;
     bool contactSheet = false;
+    int density = 0; // 0: the one the toy picks for the window
     std::vector<std::string> files;
 };
 
 int usage(const char* why) {
-    std::fprintf(
-        stderr,
-        "scene-preview: %s\n"
-        "usage: scene-preview [--resources DIR] [--size WxH] [--frame N] [--raw] [--play] --out FILE.png "
-        "SCENE.csb\n"
-        "       scene-preview [--resources DIR] [--size WxH] [--columns N] [--raw] [--play] --contact-sheet "
-        "FILE.png SCENE.csb...\n",
-        why);
+    std::fprintf(stderr,
+                 "scene-preview: %s\n"
+                 "usage: scene-preview [--resources DIR] [--size WxH] [--density 1|2] [--frame N] [--raw] "
+                 "[--play] --out FILE.png "
+                 "SCENE.csb\n"
+                 "       scene-preview [--resources DIR] [--size WxH] [--density 1|2] [--columns N] [--raw] "
+                 "[--play] --contact-sheet "
+                 "FILE.png SCENE.csb...\n",
+                 why);
     return 2;
 }
 
@@ -68,9 +71,10 @@ bool parseSize(const std::string& s, int& w, int& h) {
     return std::sscanf(s.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 8192 && h <= 8192;
 }
 
-void loadContent(const std::string& resources) {
+void loadContent(const std::string& resources, int density) {
     FileUtils& files = FileUtils::getInstance();
     files.setResourceRoot(resources);
+    files.setPictureDensity(density);
     files.addSearchPath("res");
     files.addSearchPath("sounds_ogg");
     installEngineServices();
@@ -118,8 +122,7 @@ void playMidway(Scene* scene) {
     int finger = 1;
     Vec2 last;
     for (size_t k : picks) {
-        Size s = keys.at(k)->getContentSize();
-        last = keys.at(k)->convertToWorldSpace({s.width / 2, s.height / 2});
+        last = KeyboardFingers::touchPoint(keys.at(k), {}); // on its drawing, as a finger would be
         TouchInput::instance().touchesBegan({{finger++, last}});
         for (int i = 0; i < 12; ++i)
             Director::getInstance()->mainLoop(1.0f / 60);
@@ -246,6 +249,9 @@ int main(int argc, char** argv) {
             o.resources = value();
         else if (a == "--size") {
             if (!parseSize(value(), o.width, o.height)) return usage("--size takes WxH, e.g. 1136x640");
+        } else if (a == "--density") {
+            o.density = std::atoi(value().c_str());
+            if (o.density < 1 || o.density > 2) return usage("--density takes 1 or 2");
         } else if (a == "--frame")
             o.frame = std::atoi(value().c_str());
         else if (a == "--columns")
@@ -271,7 +277,10 @@ int main(int argc, char** argv) {
     if (o.out.empty() || o.files.empty()) return usage("needs an output file and at least one scene file");
     if (!o.contactSheet && o.files.size() != 1)
         return usage("one scene file per picture (or --contact-sheet)");
-    loadContent(o.resources);
+    // The pictures the toy would pick there (view scale times the screens' fitting).
+    const float viewScale = std::max(float(o.width) / 960, float(o.height) / 640);
+    const float fitScale = AppShell::computeFitting(float(o.width), float(o.height), 1.0f).fitScale;
+    loadContent(o.resources, o.density > 0 ? o.density : FileUtils::pictureDensityFor(viewScale * fitScale));
     if (o.contactSheet) return contactSheet(o);
     SoftwareRenderer r;
     if (!renderScene(o.files[0], o.width, o.height, o.frame, o.raw, o.play, r)) return 1;

@@ -92,9 +92,9 @@ TEST_F(SheetJobTest, ASheetLoadedAsAJobMatchesOneLoadedAtOnce) {
     clearCaches();
 
     eng::ParallelLoader loader;
-    loader.add(eng::SpriteFrameCache::instance().addSpriteFramesJob("sprites2.plist"));
+    loader.addAll(eng::SpriteFrameCache::instance().addSpriteFramesJobs("sprites2.plist"));
     loader.add(eng::TextureCache::instance().addImageJob("note31.png"));
-    loader.add(eng::SpriteFrameCache::instance().addSpriteFramesJob("no-such-sheet.plist"));
+    loader.addAll(eng::SpriteFrameCache::instance().addSpriteFramesJobs("no-such-sheet.plist"));
     loader.add(eng::TextureCache::instance().addImageJob("no-such-image.png"));
     loader.run();
     Loaded jobs = snapshot(frames);
@@ -109,12 +109,13 @@ TEST_F(SheetJobTest, ASheetLoadedAsAJobMatchesOneLoadedAtOnce) {
 
     // Cached already: the job has nothing to decode, and the cache keeps its texture.
     EXPECT_FALSE(eng::TextureCache::instance().addImageJob("note31.png").decode);
-    eng::LoadJob again = eng::SpriteFrameCache::instance().addSpriteFramesJob("sprites2.plist");
-    EXPECT_FALSE(again.decode);
+    std::vector<eng::LoadJob> again = eng::SpriteFrameCache::instance().addSpriteFramesJobs("sprites2.plist");
+    for (const eng::LoadJob& job : again)
+        EXPECT_FALSE(job.decode);
     eng::Texture2D* before =
         eng::SpriteFrameCache::instance().getSpriteFrameByName(frames.begin()->first)->getTexture();
     eng::ParallelLoader reload;
-    reload.add(std::move(again));
+    reload.addAll(std::move(again));
     reload.run();
     EXPECT_EQ(eng::SpriteFrameCache::instance().getSpriteFrameByName(frames.begin()->first)->getTexture(),
               before);
