@@ -92,8 +92,9 @@ TEST(Shutdown, LogoutEndsCleanlyWhenTheXServerGoesAwayWithTheSignal) {
         std::string why;
         if (!xvfb.start(folder.file("fb"), 1280, 800, why)) GTEST_SKIP() << why;
         pid_t program = 0;
+        // --verbose: only then does a window's run say which screen it shows.
         ProgramResult run =
-            runProgram(MT_BINARY_DIR "/music-toy", {"--audio-out", folder.file("mix.wav")},
+            runProgram(MT_BINARY_DIR "/music-toy", {"--verbose", "--audio-out", folder.file("mix.wav")},
                        {{"HOME", folder.path()},
                         {"XDG_DATA_HOME", folder.file("data")},
                         {"DISPLAY", xvfb.display()},
