@@ -8,7 +8,7 @@
 set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config git
-  libsdl2-dev libfreetype-dev fonts-liberation2
+  libsdl2-dev libx11-dev libfreetype-dev fonts-liberation2
   libvorbis-dev libsoxr-dev libstb-dev libcurl4-openssl-dev libpugixml-dev nlohmann-json3-dev
   libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk

@@ -1,6 +1,8 @@
 #pragma once
 // Functions queued from any thread and run on the main thread at the start of the next frame.
-// HTTP completions and host callbacks reach the toy only through this queue.
+// HTTP completions and host callbacks reach the toy only through this queue, and none is ever
+// dropped; MIDI notes, which can come in floods, wait in a bounded lane of their own
+// (engine/midi/NoteLane.h) and hold at most one function here.
 #include <functional>
 #include <mutex>
 #include <vector>

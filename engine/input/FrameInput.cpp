@@ -83,7 +83,7 @@ void FrameInput::deliver(TouchInput& input, EventDispatcher& dispatcher) {
 void FrameInput::clear() {
     touches.clear();
     keys.clear();
-    quit = toBackground = toForeground = resized = exposed = false;
+    quit = windowLost = toBackground = toForeground = resized = exposed = false;
     width = height = 0;
 }
 

@@ -47,6 +47,7 @@ public:
     TouchBatcher touches;
     std::vector<KeyStroke> keys;
     bool quit = false;         // the window was closed
+    bool windowLost = false;   // with quit: the window system went away (a logout)
     bool toBackground = false; // minimised or hidden
     bool toForeground = false; // shown again
     bool resized = false;

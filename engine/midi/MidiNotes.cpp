@@ -1,6 +1,9 @@
 #include "engine/midi/MidiNotes.h"
 
 #include "engine/base/MainThreadQueue.h"
+#include "engine/midi/NoteLane.h"
+
+#include <memory>
 
 namespace eng {
 
@@ -16,6 +19,20 @@ Current& current() {
     return c;
 }
 
+NoteLane& lane() {
+    static NoteLane l;
+    return l;
+}
+
+// Held by the queued drain: if the queue is cleared before it runs, the lane is told.
+struct DrainTicket {
+    uint64_t id = 0;
+    bool ran = false;
+    ~DrainTicket() {
+        if (!ran) lane().drainGone(id);
+    }
+};
+
 } // namespace
 
 bool MidiNotes::parse(const unsigned char* bytes, size_t size, MidiNote& out) {
@@ -30,7 +47,19 @@ bool MidiNotes::parse(const unsigned char* bytes, size_t size, MidiNote& out) {
 }
 
 void MidiNotes::post(const MidiNote& note) {
-    MainThreadQueue::instance().post([note] { deliver(note); });
+    uint64_t id = 0;
+    if (lane().add(note, id) != NoteLane::Added::NeedsDrain) return;
+    auto ticket = std::make_shared<DrainTicket>();
+    ticket->id = id;
+    MainThreadQueue::instance().post([ticket] {
+        ticket->ran = true;
+        for (const MidiNote& n : lane().take(ticket->id))
+            deliver(n);
+    });
+}
+
+size_t MidiNotes::waiting() {
+    return lane().length();
 }
 
 void MidiNotes::setReceiver(const void* owner, Receiver receiver) {

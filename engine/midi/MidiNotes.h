@@ -25,8 +25,10 @@ public:
     // A note-on or note-off from raw bytes (a note-on with velocity 0 is a note-off); false for
     // every other message (clock, controllers, system exclusive, short or malformed).
     static bool parse(const unsigned char* bytes, size_t size, MidiNote& out);
-    // Any thread.
+    // Any thread. Bounded (NoteLane): in a flood, note-ons are dropped first, note-offs kept.
     static void post(const MidiNote& note);
+    // Notes posted and not yet delivered.
+    static size_t waiting();
     // Main thread.
     static void setReceiver(const void* owner, Receiver receiver);
     static void clearReceiver(const void* owner);

@@ -65,6 +65,10 @@ Program::Next Program::step() {
     }
     window_->poll(*view_, input_);
     if (input_.quit) {
+        if (input_.windowLost) {
+            std::fprintf(stderr, "music-toy: the display went away; ending\n");
+            exitCode_ = 1;
+        }
         next.kind = Next::Kind::End;
         return next;
     }

@@ -253,6 +253,15 @@ Vec2 ScriptPlayer::place(const ScriptEvent& e, const GLView* view, const Letterb
     return view->windowToDesign(screen ? screen->toView(e.point) : e.point);
 }
 
+std::optional<Vec2> ScriptPlayer::screenPixel(const ScriptEvent& e, const GLView* view,
+                                              const Letterbox* screen) const {
+    if (!screen) return std::nullopt;
+    if (e.pixels) return e.point;
+    if (!view) return std::nullopt;
+    const Vec2 inView = view->designToWindow().apply(e.point);
+    return Vec2(inView.x + float(screen->x), inView.y + float(screen->y));
+}
+
 void ScriptPlayer::collect(double now, const GLView* view, FrameInput& input, Due& due,
                            const Letterbox* screen) {
     // A little slack, so "at 0.5" fires on frame 30 although 30 / 60 is not exact in binary.
@@ -273,19 +282,26 @@ void ScriptPlayer::collect(double now, const GLView* view, FrameInput& input, Du
             return Vec2();
         };
         switch (e.kind) {
-        case ScriptEvent::Kind::Down:
+        case ScriptEvent::Kind::Down: {
+            // A finger in a bar is dropped with its moves and lift, as the window drops it.
+            const std::optional<Vec2> at = screenPixel(e, view, screen);
+            if (at && !bars_.down(e.id, *screen, *at)) break;
             remember(place(e, view, screen));
             input.touches.down(e.id, place(e, view, screen));
             break;
+        }
         case ScriptEvent::Kind::Move:
+            if (!bars_.moves(e.id)) break;
             remember(place(e, view, screen));
             input.touches.move(e.id, place(e, view, screen));
             break;
         case ScriptEvent::Kind::Up:
+            if (!bars_.lifts(e.id)) break;
             remember(place(e, view, screen));
             input.touches.up(e.id, place(e, view, screen));
             break;
         case ScriptEvent::Kind::Cancel:
+            if (!bars_.lifts(e.id)) break;
             input.touches.cancel(e.id, last());
             break;
         case ScriptEvent::Kind::Key:

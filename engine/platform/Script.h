@@ -6,6 +6,7 @@
 // "#" starts a comment. Without "at" a line keeps the previous line's time. Coordinates are in
 // design space, or window pixels after "px". See docs/headless.md.
 #include "engine/math/Geometry.h"
+#include "engine/screen/BarFingers.h"
 
 #include <optional>
 #include <string>
@@ -69,7 +70,10 @@ public:
 
 private:
     Vec2 place(const ScriptEvent& e, const GLView* view, const Letterbox* screen) const;
+    // The event's screen pixel, for the bars' rule (BarFingers); nullopt without a screen.
+    std::optional<Vec2> screenPixel(const ScriptEvent& e, const GLView* view, const Letterbox* screen) const;
     Script script_;
+    BarFingers bars_;
     size_t next_ = 0;
     std::vector<std::pair<int, Vec2>> lastPlace_;
 };

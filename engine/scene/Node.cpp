@@ -225,12 +225,14 @@ void Node::onExitTransitionDidStart() {
 }
 
 void Node::onExit() {
+    // The callback first, from the top down, while this node and its subtree still listen: what
+    // it lifts or cancels (keys held when the screen goes) must reach their listeners.
+    if (onExitCb_) onExitCb_();
     running_ = false;
     Scheduler::instance().pauseTarget(this);
     ActionManager::instance().pauseTarget(this);
     EventDispatcher::instance().pauseEventListenersForTarget(this, false);
     forEachChildStill(&Node::onExit);
-    if (onExitCb_) onExitCb_();
 }
 
 void Node::cleanup() {

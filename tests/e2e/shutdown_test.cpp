@@ -4,13 +4,17 @@
 // build, nothing is reported (before, exit() ran the library's destructors under the loop).
 #include "e2e/ProgramRun.h"
 #include "e2e/TempFolder.h"
+#include "support/Xvfb.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 using namespace e2e;
 
@@ -66,6 +70,61 @@ TEST(Shutdown, SignalsEndTheRunThroughTheEngineTeardown) {
             EXPECT_EQ(run.err.find(report), std::string::npos) << run.err;
         std::string why;
         EXPECT_TRUE(isCompleteWav(folder.file("mix.wav"), why)) << why;
+    }
+}
+
+// A session's logout: the X server goes away while the program is told to go (and alone). Xlib's
+// answer to a lost connection used to be exit(1) on whichever thread noticed it, the main thread
+// and the thread waking it at once, under the JVM's own exit: a corrupted heap and an hs_err file.
+// Each run must end with its documented code (143 after SIGTERM; 1 for the display alone), its
+// recording finished, no sanitizer report, no exit from inside Xlib and no JVM crash file. Twenty
+// runs with the signal, as the report had it (about 17 s under ASan); MT_LOGOUT_RUNS changes that.
+TEST(Shutdown, LogoutEndsCleanlyWhenTheXServerGoesAwayWithTheSignal) {
+    const char* runsSetting = std::getenv("MT_LOGOUT_RUNS");
+    const int runs = runsSetting ? std::max(1, std::atoi(runsSetting)) : 20;
+    for (int i = 0; i <= runs; ++i) {
+        const bool signalled = i < runs; // the last run: the X server alone
+        SCOPED_TRACE("run " + std::to_string(i) +
+                     (signalled ? ": SIGTERM and the X server" : ": the X server"));
+        TempFolder folder("mt-e2e-logout");
+        std::filesystem::create_directories(folder.file("fb"));
+        testsupport::Xvfb xvfb;
+        std::string why;
+        if (!xvfb.start(folder.file("fb"), 1280, 800, why)) GTEST_SKIP() << why;
+        pid_t program = 0;
+        // --verbose: only then does a window's run say which screen it shows.
+        ProgramResult run =
+            runProgram(MT_BINARY_DIR "/music-toy", {"--verbose", "--audio-out", folder.file("mix.wav")},
+                       {{"HOME", folder.path()},
+                        {"XDG_DATA_HOME", folder.file("data")},
+                        {"DISPLAY", xvfb.display()},
+                        {"SDL_AUDIODRIVER", "dummy"}},
+                       std::chrono::seconds(240), [&](pid_t pid, const ProgramResult& sofar) {
+                           if (program == 0 && sofar.out.find("host: screen Play") != std::string::npos) {
+                               program = pid;
+                               // The home screen settles: the loop waits on the window between frames.
+                               std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                               if (signalled) kill(pid, SIGTERM);
+                               xvfb.stop();
+                           }
+                       });
+        ASSERT_TRUE(run.started) << run.startError;
+        ASSERT_NE(program, 0) << run.out << run.err;
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.signal, 0) << run.err;
+        // The signal came first: its code. The display alone: a run-time failure, said as such.
+        EXPECT_EQ(run.exitCode, signalled ? 143 : 1) << run.err;
+        if (!signalled) {
+            EXPECT_NE(run.err.find("the display went away"), std::string::npos) << run.err;
+        }
+        for (const char* report : {"AddressSanitizer", "LeakSanitizer",
+                                   "runtime error:", "did not stop in time", "malloc()", "corrupted", "XIO:"})
+            EXPECT_EQ(run.err.find(report), std::string::npos) << run.err;
+        const std::string crashFile = "hs_err_pid" + std::to_string(program) + ".log";
+        EXPECT_FALSE(std::filesystem::exists(crashFile)) << crashFile;
+        std::filesystem::remove(crashFile);
+        std::string wav;
+        EXPECT_TRUE(isCompleteWav(folder.file("mix.wav"), wav)) << wav;
     }
 }
 

@@ -172,9 +172,17 @@ TEST_F(KeyboardFingersTest, KeysHeldWhenTheScreenChangesAreLiftedWithIt) {
     key(sc::letter('a'), true);
     key(sc::letter('s'), true);
     ASSERT_EQ(eng::TouchInput::instance().activeCount(), 2u);
+    // The old screen's key engine itself hears the cancel and releases its keys (its sounds,
+    // its lit keys); kept alive here to be looked at after it left.
+    auto* xylo = screen<XyloScene>();
+    ASSERT_NE(xylo, nullptr);
+    ASSERT_EQ(xylo->getActiveTouches()->size(), 2u);
+    xylo->retain();
     eng::Director::getInstance()->replaceScene(DrumsScene::createScene()); // as the menu does
     frames(2);
     EXPECT_EQ(eng::TouchInput::instance().activeCount(), 0u);
+    EXPECT_TRUE(xylo->getActiveTouches()->empty()) << "the old key engine still holds its keys";
+    xylo->release();
     auto* drums = screen<DrumsScene>();
     ASSERT_NE(drums, nullptr);
     key(sc::letter('a'), false); // the release of a key held on the old screen plays nothing here

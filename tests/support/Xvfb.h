@@ -23,11 +23,14 @@ public:
     Xvfb() = default;
     Xvfb(const Xvfb&) = delete;
     Xvfb& operator=(const Xvfb&) = delete;
-    ~Xvfb() {
+    ~Xvfb() { stop(); }
+    // The server goes away, as at the end of a session; its clients lose their connection.
+    void stop() {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
+        pid_ = -1;
     }
 
     // False with the reason when Xvfb is missing or does not come up.

@@ -1,6 +1,7 @@
 #include "engine/midi/rtmidi/RtMidiInput.h"
 
 #include "engine/midi/MidiNotes.h"
+#include "engine/midi/rtmidi/PortLinks.h"
 
 #include <rtmidi/RtMidi.h>
 
@@ -73,6 +74,7 @@ struct RtMidiInput::Ports {
     struct Backend {
         RtMidi::Api api;
         std::unique_ptr<RtMidiIn> lister;
+        std::unique_ptr<PortLinks> links;
         std::map<std::string, std::unique_ptr<RtMidiIn>> open;
     };
     std::vector<Backend> backends;
@@ -83,7 +85,7 @@ struct RtMidiInput::Ports {
         for (RtMidi::Api api : apis)
             if (api == RtMidi::LINUX_ALSA || api == RtMidi::UNIX_JACK || api == RtMidi::MACOSX_CORE ||
                 api == RtMidi::WINDOWS_MM)
-                backends.push_back({api, nullptr, {}});
+                backends.push_back({api, nullptr, nullptr, {}});
     }
 
     void scan() {
@@ -93,6 +95,7 @@ struct RtMidiInput::Ports {
                 if (b.api == RtMidi::LINUX_ALSA && !alsaSequencerPresent()) continue;
                 b.lister = makeIn(b.api);
                 if (!b.lister) continue;
+                b.links = std::make_unique<PortLinks>(b.api, kClientName);
             }
             std::set<std::string> present;
             const unsigned count = b.lister->getPortCount();
@@ -100,12 +103,23 @@ struct RtMidiInput::Ports {
                 std::string name = b.lister->getPortName(i);
                 if (name.empty()) continue;
                 present.insert(name);
-                if (!b.open.count(name)) openPort(b, i, name);
+                auto open = b.open.find(name);
+                // Unplugged and plugged back since the last look: the old input hears nothing.
+                if (open != b.open.end() && !b.links->stillLinked(name)) {
+                    std::fprintf(stderr, "music-toy: MIDI input %s came back; opening it again\n",
+                                 name.c_str());
+                    b.open.erase(open);
+                    open = b.open.end();
+                }
+                if (open == b.open.end()) openPort(b, i, name);
             }
             for (auto it = b.open.begin(); it != b.open.end();)
                 it = present.count(it->first) ? std::next(it) : b.open.erase(it);
             // A JACK server that went away leaves a dead client: ask again next time.
-            if (b.api == RtMidi::UNIX_JACK && count == 0) b.lister.reset();
+            if (b.api == RtMidi::UNIX_JACK && count == 0) {
+                b.lister.reset();
+                b.links.reset();
+            }
         }
     }
 

@@ -2,10 +2,13 @@
 // thread only.
 #include "engine/base/MainThreadQueue.h"
 #include "engine/midi/MidiNotes.h"
+#include "engine/midi/NoteLane.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -68,6 +71,63 @@ TEST(MidiNotes, PostedNotesReachTheReceiverOnTheMainThreadAndALeavingScreenClear
     eng::MidiNotes::clearReceiver(&b);
     eng::MidiNotes::deliver({});
     EXPECT_EQ(second, 6);
+}
+
+// A flood from a reader thread while the main thread is stalled: what waits stays bounded, the main
+// queue holds one function for all the notes (the ordinary functions beside it are all kept),
+// and no key is left sounding: only note-ons (and note-offs repeating one that waits) are dropped.
+TEST(MidiNotes, AFloodIsBoundedDroppingNoteOnsAndKeepingEveryNoteOffAndEveryOtherFunction) {
+    eng::MainThreadQueue::instance().clear();
+    std::map<std::pair<int, int>, int> held; // (channel, key): note-ons minus note-offs delivered
+    int ons = 0, offs = 0;
+    int a = 0;
+    eng::MidiNotes::setReceiver(&a, [&](const eng::MidiNote& n) {
+        (n.on ? ons : offs) += 1;
+        int& h = held[{n.channel, n.note}];
+        h = n.on ? 1 : 0;
+    });
+    constexpr int kNotes = 100000, kOthers = 1000;
+    int others = 0;
+    size_t longest = 0, longestQueue = 0;
+    std::thread reader([&] {
+        for (int i = 0; i < kNotes; ++i) {
+            eng::MidiNote n;
+            const int k = i / 2; // every note-on followed by its note-off
+            n.channel = k % 16;
+            n.note = (k / 16) % 128;
+            n.on = i % 2 == 0;
+            n.velocity = n.on ? 100 : 0;
+            eng::MidiNotes::post(n);
+            if (i % (kNotes / kOthers) == 0) eng::MainThreadQueue::instance().post([&] { ++others; });
+            longest = std::max(longest, eng::MidiNotes::waiting());
+            longestQueue = std::max(longestQueue, eng::MainThreadQueue::instance().pendingCount());
+        }
+    });
+    reader.join();
+    EXPECT_LE(longest, eng::NoteLane::kMaxLength);
+    EXPECT_LE(longestQueue, size_t(kOthers) + 1);
+    eng::MainThreadQueue::instance().runPending();
+    EXPECT_EQ(others, kOthers);
+    EXPECT_GT(offs, 0);
+    EXPECT_LT(ons, kNotes / 2) << "note-ons are what a flood loses";
+    // Each key's last word is its note-off: none dropped that mattered.
+    for (const auto& [key, h] : held)
+        EXPECT_EQ(h, 0) << "channel " << key.first << " key " << key.second << " left held";
+    // The lane works again at once: a note after the flood arrives.
+    eng::MidiNote late;
+    late.on = true;
+    late.velocity = 1;
+    eng::MidiNotes::post(late);
+    eng::MainThreadQueue::instance().runPending();
+    EXPECT_EQ(held[std::make_pair(0, 60)], 1);
+    // A cleared queue (the director's reset) does not leave the lane waiting for a drain that is gone.
+    eng::MidiNotes::post(late);
+    eng::MainThreadQueue::instance().clear();
+    const int before = ons;
+    eng::MidiNotes::post(late);
+    eng::MainThreadQueue::instance().runPending();
+    EXPECT_EQ(ons, before + 2);
+    eng::MidiNotes::clearReceiver(&a);
 }
 
 } // namespace

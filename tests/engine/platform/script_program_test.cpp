@@ -167,6 +167,30 @@ TEST_F(Program, TouchesOfOneFrameArriveTogetherInScriptOrder) {
     EXPECT_EQ(g_seen.log, want);
 }
 
+// A 2400 x 1080 screen has bars of 241 pixels at the sides. A scripted finger that lands in a bar
+// (in screen pixels, or design units that fall there) touches nothing, with its moves and lift,
+// as the window drops such a finger; one that lands in the view and slides into a bar ends
+// normally; the dropped finger's id works again at its next landing.
+TEST_F(Program, AScriptedFingerLandingInABarIsDroppedAsTheWindowDropsIt) {
+    std::string path = script("at 0.1 down 1 px 100 540\n"
+                              "at 0.2 move 1 px 600 540\n"
+                              "at 0.3 up 1 px 600 540\n"
+                              "at 0.4 down 2 px 1200 540\n"
+                              "at 0.5 move 2 px 2300 540\n"
+                              "at 0.6 up 2 px 2300 540\n"
+                              "at 0.7 down 3 -50 320\n"
+                              "at 0.8 move 3 480 320\n"
+                              "at 0.8 cancel 3\n"
+                              "at 0.9 down 1 px 1200 540\n"
+                              "at 1.0 up 1 px 1200 540\n");
+    ASSERT_EQ(run({"--headless", "--size", "2400x1080", "--script", path}), 0);
+    std::vector<std::string> kinds;
+    for (const std::string& line : g_seen.log)
+        kinds.push_back(line.substr(0, line.find(' ')) + line.substr(line.find(' ', line.find('@')), 3));
+    const std::vector<std::string> want = {"began 2(", "moved 2(", "ended 2(", "began 1(", "ended 1("};
+    EXPECT_EQ(kinds, want) << testing::PrintToString(g_seen.log);
+}
+
 TEST_F(Program, FingerLiftedAndPutDownInOneFrameIsTwoTouches) {
     std::string path =
         script("at 0 down 1 10 10\nat 0.1 up 1 10 10\nat 0.1 down 1 20 20\nat 0.2 up 1 20 20\n");

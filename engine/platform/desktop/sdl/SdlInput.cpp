@@ -1,6 +1,7 @@
 #include "engine/platform/desktop/sdl/SdlInput.h"
 
 #include "engine/scene/GLView.h"
+#include "engine/screen/BarFingers.h"
 
 #include <SDL.h>
 
@@ -50,7 +51,7 @@ bool SdlInput::take(const SDL_Event& e, const GLView& view, const Letterbox& box
     case SDL_FINGERDOWN: {
         // A finger that lands in a bar touches nothing, now or when it moves on.
         const Vec2 at = fingerPixel(e.tfinger.x, e.tfinger.y);
-        if (!box.contains(at)) break;
+        if (!BarFingers::lands(box, at)) break;
         int id = fingers_.acquire(e.tfinger.touchId, e.tfinger.fingerId);
         input.touches.down(id, toDesign(view, box, at));
         break;
@@ -67,7 +68,7 @@ bool SdlInput::take(const SDL_Event& e, const GLView& view, const Letterbox& box
     }
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || mouseDown_) break;
-        if (!box.contains(Vec2(float(e.button.x), float(e.button.y)))) break; // a click in a bar
+        if (!BarFingers::lands(box, Vec2(float(e.button.x), float(e.button.y)))) break; // a click in a bar
         mouseDown_ = true;
         input.touches.down(FingerIds::kMouseId,
                            toDesign(view, box, Vec2(float(e.button.x), float(e.button.y))));

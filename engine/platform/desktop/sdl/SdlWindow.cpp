@@ -2,9 +2,12 @@
 
 #include "engine/platform/desktop/sdl/SdlGpuPresenter.h"
 #include "engine/platform/desktop/sdl/SdlInput.h"
+#include "engine/platform/desktop/sdl/SdlLoopWake.h"
 #include "engine/platform/desktop/sdl/SdlSurfacePresenter.h"
 #include "engine/platform/desktop/sdl/SdlTexturePresenter.h"
+#include "engine/platform/desktop/sdl/SdlVideoDriver.h"
 #include "engine/platform/desktop/sdl/SdlWindowIdentity.h"
+#include "engine/platform/desktop/sdl/X11ConnectionLoss.h"
 #include "engine/render/sdl/SdlRendererChoice.h"
 #include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/GLView.h"
@@ -22,9 +25,22 @@ namespace {
 
 // The window, its events, and which of three ways shows the frames: the window's own surface
 // (no GPU), a streaming texture of an accelerated renderer, or the GPU renderer's own picture.
+// What a window whose X server died leaves behind (see ~SdlWindow): kept reachable, never freed.
+struct Abandoned {
+    SdlGpuRenderer* gpu = nullptr;
+    SdlGpuPresenter* gpuPresenter = nullptr;
+    SdlTexturePresenter* texturePresenter = nullptr;
+} g_abandoned;
+
 class SdlWindow final : public Window {
 public:
     ~SdlWindow() override {
+        if (windowSystemLost()) {
+            // SDL would wait forever for a dead X server's answer to the window's destruction;
+            // the process is ending, so everything is left as it is (reachable, not leaked).
+            g_abandoned = {gpu_.release(), gpuPresenter_.release(), texturePresenter_.release()};
+            return;
+        }
         // The presenters' and the GPU renderer's textures belong to the SDL renderer.
         gpuPresenter_.reset();
         texturePresenter_.reset();
@@ -43,6 +59,7 @@ public:
             return false;
         }
         videoStarted_ = true;
+        if (!sdlVideoDriverShows(error)) return false;
         // The view keeps the launch ratio through every resize; the toy's fitting was made for it.
         ratio_ = Letterbox::launchRatio(width, height);
         letterbox_ = Letterbox::fit(width, height, ratio_);
@@ -56,8 +73,10 @@ public:
         input_ = std::make_unique<SdlInput>(window_);
         SDL_SysWMinfo wm;
         SDL_VERSION(&wm.version);
-        if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11 && wm.info.x11.display)
+        if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11 && wm.info.x11.display) {
             xConnection_ = ConnectionNumber(wm.info.x11.display);
+            outliveX11ConnectionLoss(wm.info.x11.display);
+        }
         WindowDrawing drawing = chooseWindowDrawing(window_, error);
         renderer_ = drawing.presenter;
         gpu_ = std::move(drawing.gpu);
@@ -79,6 +98,7 @@ public:
         SDL_Event e;
         while (SDL_PollEvent(&e))
             handle(e, view, input);
+        if (windowSystemLost()) input.quit = input.windowLost = true;
         // The window system takes a new size a little after the resize event: once the drawable
         // has grown or shrunk since the last picture went up, that picture (and its bars) must
         // go up again, even on a screen that does not change.
@@ -98,7 +118,7 @@ public:
 
     bool wait(const GLView& view, FrameInput& input, int milliseconds) override {
         SDL_Event e;
-        if (!SDL_WaitEventTimeout(&e, milliseconds)) return false;
+        if (!waitForSdlEvent(e, milliseconds, xConnection_)) return false;
         handle(e, view, input);
         poll(view, input);
         return true;
