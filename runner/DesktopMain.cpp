@@ -27,6 +27,7 @@ int runDesktopProgram(int argc, char** argv) {
     setup.openWindow = &eng::openSdlWindow;
     setup.wakeWindow = &eng::wakeSdlLoop;
     setup.raiseWindow = &eng::raiseSdlWindow;
+    setup.startWindowSystem = &eng::startSdlVideo;
     // The menu entry's name, its StartupWMClass (also the desktop file's id, which Wayland
     // matches) and the menu's icon: a task bar shows the toy as the entry it was started from.
     eng::setWindowIdentity({"Music Toy", MT_APP_ID, setup.defaultResourceDir + "/app-icon.png"});

@@ -18,6 +18,9 @@ struct ProgramSetup {
     MidiInputFactory openMidiInput;        // windowed runs, and headless ones with --midi
     void (*wakeWindow)() = nullptr;        // thread-safe: ends the window's wait for events
     void (*raiseWindow)() = nullptr;       // main thread: a second start asked to see the toy
+    // Windowed runs, before the launch starts any thread of ours: the window system's start may
+    // fork a helper (a session bus autolaunched by SDL's video), which a busy process can hang.
+    void (*startWindowSystem)() = nullptr;
 };
 
 // 0 on a normal end (or --help, or a toy already running on the settings folder was raised), 1 when something

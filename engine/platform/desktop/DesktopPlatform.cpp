@@ -79,6 +79,7 @@ int runDesktop(const LaunchOptions& options, std::optional<ScriptPlayer> player,
         raiseAsked = true;
         if (wake) wake();
     });
+    if (setup.startWindowSystem) setup.startWindowSystem();
     DesktopPlatform platform(setup);
     Program program(options, std::move(player), platform);
     if (const int code = program.start()) return code;

@@ -223,6 +223,13 @@ private:
 
 } // namespace
 
+void startSdlVideo() {
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    prepareSdlVideo();
+    // Held to the process's end: SDL must not be asked to stop a window system that may be gone.
+    SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
 std::unique_ptr<Window> openSdlWindow(const std::string& title, int width, int height, std::string& error) {
     auto window = std::make_unique<SdlWindow>();
     if (!window->open(title, width, height, error)) return nullptr;

@@ -6,6 +6,10 @@
 
 namespace eng {
 
+// Starts SDL's video before the program launches, while the process runs few threads (the
+// window's own start then finds it running). Nothing is reported: the window's start does that.
+void startSdlVideo();
+
 // Matches WindowFactory.
 std::unique_ptr<Window> openSdlWindow(const std::string& title, int width, int height, std::string& error);
 
