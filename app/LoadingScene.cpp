@@ -62,6 +62,20 @@ bool LoadingScene::init() {
     AppShell* app = AppShell::getInstance();
     float hm = app ? app->horizontalMargin : 0, vm = app ? app->verticalMargin : 0;
 
+    // The files decode side by side on every CPU while this thread decodes the splash (12 ms at
+    // 2x) and the first frame is drawn; the caches are filled by the first update, in the order
+    // below. Sheets first: they take longest.
+    for (const std::string& sheet : sheetNames())
+        loader_.addAll(eng::SpriteFrameCache::instance().addSpriteFramesJobs(sheet));
+    for (const std::string& image : noteImageNames())
+        loader_.add(eng::TextureCache::instance().addImageJob(image));
+    for (const std::string& sound : soundNames())
+        loader_.add(uPreloadEffectJob(sound));
+    // The home screen's background, decoded with the rest instead of after them on this thread
+    // (9 ms at 2x); the home screen takes it from the cache (another first screen lets it go).
+    loader_.add(eng::TextureCache::instance().addImageJob(kHomeBackground));
+    loader_.start();
+
     eng::Sprite* splash = eng::Sprite::create("splash.jpg");
     if (!splash) splash = eng::Sprite::create(); // the label still shows without the picture
     splash->setAnchorPoint({0, 0});
@@ -81,24 +95,12 @@ bool LoadingScene::init() {
 }
 
 void LoadingScene::update(float) {
-    // Still one blocking pass, but the files are decoded side by side on every CPU; the caches
-    // are filled here, in the order below, once all are decoded. Sheets first: they take longest.
-    eng::ParallelLoader loader;
-    for (const std::string& sheet : sheetNames())
-        loader.addAll(eng::SpriteFrameCache::instance().addSpriteFramesJobs(sheet));
+    loader_.finish();
+    // The note images stay for the emitters of every screen, even between uses.
     for (const std::string& image : noteImageNames()) {
         eng::log("%s", image.c_str());
-        loader.add(eng::TextureCache::instance().addImageJob(image));
-    }
-    for (const std::string& sound : soundNames())
-        loader.add(uPreloadEffectJob(sound));
-    // The home screen's background, decoded with the rest instead of after them on this thread
-    // (9 ms at 2x); the home screen takes it from the cache (another first screen lets it go).
-    loader.add(eng::TextureCache::instance().addImageJob(kHomeBackground));
-    loader.run();
-    // The note images stay for the emitters of every screen, even between uses.
-    for (const std::string& image : noteImageNames())
         eng::TextureCache::instance().keepWhenUnused(image);
+    }
     unscheduleUpdate();
     // A screen asked for on the command line (development) stands in for the home screen.
     eng::Scene* next = nullptr;

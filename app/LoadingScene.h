@@ -1,6 +1,8 @@
 #pragma once
-// The first scene: the splash with "Loading..." in a corner; its first frame loads every sheet,
-// note image and instrument sound, then hands over to the home screen.
+// The first scene: the splash with "Loading..." in a corner. Every sheet, note image and
+// instrument sound starts decoding as it is made (beside the splash's own decoding); its first
+// frame waits for them, fills the caches, then hands over to the home screen.
+#include "engine/platform/ParallelLoader.h"
 #include "engine/scene/Scene.h"
 
 #include <string>
@@ -16,4 +18,7 @@ public:
     static const std::vector<std::string>& sheetNames();
     static std::vector<std::string> noteImageNames();
     static std::vector<std::string> soundNames();
+
+private:
+    eng::ParallelLoader loader_;
 };

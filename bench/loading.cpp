@@ -88,13 +88,14 @@ Content& content() {
     return c;
 }
 
-// Argument: the picture density. 1: a 1136 x 640 window; 2: a 2400 x 1080 phone (its view is
-// 1917 x 1080, 1.69 device pixels per design unit), with the 2x sheets.
+// Arguments: the picture density, and the screen: 0 a 1136 x 640 window, 1 a 2400 x 1080 phone
+// (its view is 1917 x 1080, 1.69 device pixels per design unit). /2/1 is the phone with the 2x
+// sheets, /1/1 the same phone as it started with the 1x pictures only.
 void BM_StartToFirstHomeFrame(benchmark::State& state) {
     Content& c = content();
     const int density = int(state.range(0));
-    const int width = density == 2 ? 1917 : benchrig::kWidth,
-              height = density == 2 ? 1080 : benchrig::kHeight;
+    const bool phone = state.range(1) != 0;
+    const int width = phone ? 1917 : benchrig::kWidth, height = phone ? 1080 : benchrig::kHeight;
     benchrig::fitApp(c.app, width, height);
     eng::FileUtils::getInstance().setPictureDensity(density);
     eng::Director* director = eng::Director::getInstance();
@@ -125,7 +126,7 @@ void BM_StartToFirstHomeFrame(benchmark::State& state) {
     benchrig::fitApp(c.app, benchrig::kWidth, benchrig::kHeight);
     eng::FileUtils::getInstance().setPictureDensity(1);
 }
-BENCHMARK(BM_StartToFirstHomeFrame)->Arg(1)->Arg(2)->Apply(withRange);
+BENCHMARK(BM_StartToFirstHomeFrame)->Args({1, 0})->Args({1, 1})->Args({2, 1})->Apply(withRange);
 
 void BM_SheetsThroughTheLoader(benchmark::State& state) {
     content();

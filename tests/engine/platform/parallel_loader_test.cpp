@@ -50,6 +50,44 @@ TEST(ParallelLoaderTest, DecodesSideBySideAndCommitsOnTheCallerInOrder) {
         EXPECT_EQ(t, std::this_thread::get_id());
 }
 
+TEST(ParallelLoaderTest, StartedDecodesWhileTheCallerWorksAndFinishCommits) {
+    // The decode waits for the caller's own work, so start() must return before decoding ends.
+    std::mutex m;
+    std::condition_variable cv;
+    bool callerWorked = false, decodedAfter = false;
+    std::vector<int> commits;
+    eng::ParallelLoader loader;
+    loader.add({[&] {
+                    std::unique_lock<std::mutex> lock(m);
+                    decodedAfter = cv.wait_for(lock, std::chrono::seconds(5), [&] { return callerWorked; });
+                },
+                [&] { commits.push_back(1); }});
+    loader.start(2);
+    EXPECT_TRUE(loader.started());
+    EXPECT_TRUE(commits.empty()) << "nothing is cached before finish()";
+    {
+        std::lock_guard<std::mutex> lock(m);
+        callerWorked = true;
+    }
+    cv.notify_all();
+    loader.finish();
+    EXPECT_TRUE(decodedAfter);
+    EXPECT_EQ(commits, std::vector<int>{1});
+    EXPECT_FALSE(loader.started());
+    loader.finish(); // once only
+    EXPECT_EQ(commits.size(), 1u);
+
+    // Dropped unfinished: the decode is waited for, its result never cached.
+    bool decoded = false;
+    {
+        eng::ParallelLoader dropped;
+        dropped.add({[&] { decoded = true; }, [&] { commits.push_back(2); }});
+        dropped.start();
+    }
+    EXPECT_TRUE(decoded);
+    EXPECT_EQ(commits.size(), 1u);
+}
+
 class SheetJobTest : public ::testing::Test {
 protected:
     void SetUp() override {
