@@ -62,19 +62,20 @@ bool LoadingScene::init() {
     AppShell* app = AppShell::getInstance();
     float hm = app ? app->horizontalMargin : 0, vm = app ? app->verticalMargin : 0;
 
-    // The files decode side by side on every CPU while this thread decodes the splash (12 ms at
-    // 2x) and the first frame is drawn; the caches are filled by the first update, in the order
-    // below. Sheets first: they take longest.
+    // Decoding starts now, on threads of its own, so the splash below (12 ms at 2x) decodes beside
+    // it; the caches are filled in update().
+    loader_ = std::make_unique<eng::ParallelLoader>();
     for (const std::string& sheet : sheetNames())
-        loader_.addAll(eng::SpriteFrameCache::instance().addSpriteFramesJobs(sheet));
+        loader_->addAll(eng::SpriteFrameCache::instance().addSpriteFramesJobs(sheet));
     for (const std::string& image : noteImageNames())
-        loader_.add(eng::TextureCache::instance().addImageJob(image));
+        loader_->add(eng::TextureCache::instance().addImageJob(image));
     for (const std::string& sound : soundNames())
-        loader_.add(uPreloadEffectJob(sound));
+        loader_->add(uPreloadEffectJob(sound));
     // The home screen's background, decoded with the rest instead of after them on this thread
     // (9 ms at 2x); the home screen takes it from the cache (another first screen lets it go).
-    loader_.add(eng::TextureCache::instance().addImageJob(kHomeBackground));
-    loader_.start();
+    loader_->add(eng::TextureCache::instance().addImageJob(kHomeBackground));
+    loader_->start();
+
 
     eng::Sprite* splash = eng::Sprite::create("splash.jpg");
     if (!splash) splash = eng::Sprite::create(); // the label still shows without the picture
@@ -95,12 +96,17 @@ bool LoadingScene::init() {
 }
 
 void LoadingScene::update(float) {
-    loader_.finish();
-    // The note images stay for the emitters of every screen, even between uses.
-    for (const std::string& image : noteImageNames()) {
+    // Still one blocking pass for what is not decoded yet (the files are decoded side by side on
+    // every CPU); the caches are filled here, in the order they were added: sheets first, they
+    // take longest.
+    if (!loader_) return;
+    for (const std::string& image : noteImageNames())
         eng::log("%s", image.c_str());
+    loader_->finish();
+    loader_.reset();
+    // The note images stay for the emitters of every screen, even between uses.
+    for (const std::string& image : noteImageNames())
         eng::TextureCache::instance().keepWhenUnused(image);
-    }
     unscheduleUpdate();
     // A screen asked for on the command line (development) stands in for the home screen.
     eng::Scene* next = nullptr;

@@ -1,10 +1,12 @@
 #pragma once
 // The first scene: the splash with "Loading..." in a corner. Every sheet, note image and
-// instrument sound starts decoding as it is made (beside the splash's own decoding); its first
-// frame waits for them, fills the caches, then hands over to the home screen.
+// instrument sound starts decoding when the scene is made (while the window opens and its first
+// frame is shown); its first update waits for them, fills the caches and hands over to the home
+// screen.
 #include "engine/platform/ParallelLoader.h"
 #include "engine/scene/Scene.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,5 +22,5 @@ public:
     static std::vector<std::string> soundNames();
 
 private:
-    eng::ParallelLoader loader_;
+    std::unique_ptr<eng::ParallelLoader> loader_;
 };

@@ -1,9 +1,12 @@
-// The heaviest frame of the toy: the real xylophone scene at 1136 x 640 with ten fingers
-// sweeping across its bars, so every bar is struck again and again and all its note emitters
-// are busy. After a few seconds of such frames, one iteration is one more frame of the same:
-// Director::mainLoop(1/60), that is the scene's updates (actions, particles) and drawing it in
-// software into the framebuffer. Feeding the fingers and mixing the frame's audio (done on the
-// audio thread in the real program) happen outside the timed part.
+// The heaviest frames of the toy: each instrument screen, on a 1136 x 640 window and on a
+// phone's 2400 x 1080 (a 1917 x 1080 view between bars), with ten fingers sweeping across its
+// keys, so every key is struck again and again and its note emitters are busy. After a few
+// seconds of such frames, one iteration is one more frame of the same: Director::mainLoop(1/60),
+// that is the scene's updates (actions, particles) and drawing it in software into the
+// framebuffer. Feeding the fingers and mixing the frame's audio (done on the audio thread in the
+// real program) happen outside the timed part. pixels_per_frame shows what each frame drew; a
+// frame that drew nothing fails the run. Name: BM_HeaviestFrame/<screen>/<window>/threads:<n>,
+// n = 0 for one thread per CPU.
 #include "toy_rig.h"
 
 #include "engine/events/TouchInput.h"
@@ -12,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <string>
 
 using namespace eng;
 
@@ -57,45 +61,82 @@ private:
     bool down_ = false;
 };
 
-void BM_HeaviestToyFrame(benchmark::State& state) {
-    benchrig::ToyRig& toy = benchrig::sharedRig();
-    toy.renderer().setThreadCount(int(state.range(0)));
+struct Case {
+    std::string screen;
+    int width, height;
+};
+
+void heaviestFrame(benchmark::State& state, const Case& c, int threads) {
+    static benchrig::ToyRig* rig = nullptr;
+    static std::string shown;
+    const std::string key = c.screen + "/" + std::to_string(c.width) + "x" + std::to_string(c.height);
+    if (!rig)
+        rig = new benchrig::ToyRig(c.screen, c.width, c.height); // left for the process's end
+    else if (shown != key)
+        rig->show(c.screen, c.width, c.height);
+    shown = key;
+    benchrig::ToyRig& toy = *rig;
     Director* director = Director::getInstance();
     Sweep sweep(toy);
+    toy.renderer().setThreadCount(0); // the warm-up is not measured
     for (int i = 0; i < kSweepFrames; ++i) {
         sweep.step();
         director->mainLoop(benchrig::kFrame);
     }
+    toy.renderer().setThreadCount(threads);
+    const uint64_t first = toy.renderer().pixelsDrawn();
     for (auto _ : state) {
         state.PauseTiming();
         sweep.step();
+        const uint64_t before = toy.renderer().pixelsDrawn();
         state.ResumeTiming();
         director->mainLoop(benchrig::kFrame);
+        if (toy.renderer().pixelsDrawn() == before) {
+            state.SkipWithError("a frame drew no pixel");
+            break;
+        }
     }
-    TouchInput::instance().cancelAll();
-    director->mainLoop(benchrig::kFrame);
+    const uint64_t drawn = toy.renderer().pixelsDrawn() - first;
 
     // What such a frame holds.
     int emitters = 0, busy = 0, particles = 0;
-    for (Node* n : toy.xylo().getChildren())
+    for (Node* n : toy.instrument().getChildren())
         if (auto* e = dynamic_cast<ParticleSystemQuad*>(n)) {
             ++emitters;
             busy += e->getParticleCount() > 0;
             particles += e->getParticleCount();
         }
+    TouchInput::instance().cancelAll();
+    director->mainLoop(benchrig::kFrame);
     state.counters["threads"] = toy.renderer().threadCount();
+    state.counters["view_w"] = toy.renderer().width();
     state.counters["emitters"] = emitters;
     state.counters["emitters_busy"] = busy;
     state.counters["particles"] = particles;
+    state.counters["pixels_per_frame"] =
+        benchmark::Counter(double(drawn), benchmark::Counter::kAvgIterations);
 }
-BENCHMARK(BM_HeaviestToyFrame)
-    ->ArgName("threads")
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(2)
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    const char* screens[] = {"Xylo",    "Drums", "Piano",  "Brass", "Perc", "Chimes",
+                             "Strings", "Bells", "Guitar", "Harp",  "Sax"};
+    const std::pair<int, int> windows[] = {{1136, 640}, {2400, 1080}};
+    for (const auto& [w, h] : windows)
+        for (const char* screen : screens)
+            for (int threads : {0, 1, 2}) {
+                Case c{screen, w, h};
+                std::string name = "BM_HeaviestFrame/" + c.screen + "/" + std::to_string(w) + "x" +
+                                   std::to_string(h) + "/threads:" + std::to_string(threads);
+                benchmark::RegisterBenchmark(
+                    name.c_str(), [c, threads](benchmark::State& s) { heaviestFrame(s, c, threads); })
+                    ->UseRealTime()
+                    ->Unit(benchmark::kMillisecond);
+            }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

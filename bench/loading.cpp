@@ -1,6 +1,7 @@
 // Start-up loading on the real content, each part beside a parallel peer in the same run:
 //  - the loading scene from its creation to the first drawn frame of the home screen;
-//  - the four sheets through the engine's parallel loader, and libpng decoding them on 4 threads;
+//  - the four sheets through the engine's parallel loader, and plain libpng decoding them on 4
+//    threads as the loader does (from the file, the same checksums skipped);
 //  - the 92 sounds through the loader, and oggdec processes decoding them side by side (as many
 //    at once as this process may use CPUs).
 // Run under `taskset -c 0,1` for a 2-core machine: the loader and oggdec follow the CPU set.
@@ -33,6 +34,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 
@@ -88,14 +90,13 @@ Content& content() {
     return c;
 }
 
-// Arguments: the picture density, and the screen: 0 a 1136 x 640 window, 1 a 2400 x 1080 phone
-// (its view is 1917 x 1080, 1.69 device pixels per design unit). /2/1 is the phone with the 2x
-// sheets, /1/1 the same phone as it started with the 1x pictures only.
+// Argument: the picture density. 1: a 1136 x 640 window; 2: a 2400 x 1080 phone (its view is
+// 1917 x 1080, 1.69 device pixels per design unit), with the 2x sheets.
 void BM_StartToFirstHomeFrame(benchmark::State& state) {
     Content& c = content();
     const int density = int(state.range(0));
-    const bool phone = state.range(1) != 0;
-    const int width = phone ? 1917 : benchrig::kWidth, height = phone ? 1080 : benchrig::kHeight;
+    const int width = density == 2 ? 1917 : benchrig::kWidth,
+              height = density == 2 ? 1080 : benchrig::kHeight;
     benchrig::fitApp(c.app, width, height);
     eng::FileUtils::getInstance().setPictureDensity(density);
     eng::Director* director = eng::Director::getInstance();
@@ -126,7 +127,7 @@ void BM_StartToFirstHomeFrame(benchmark::State& state) {
     benchrig::fitApp(c.app, benchrig::kWidth, benchrig::kHeight);
     eng::FileUtils::getInstance().setPictureDensity(1);
 }
-BENCHMARK(BM_StartToFirstHomeFrame)->Args({1, 0})->Args({1, 1})->Args({2, 1})->Apply(withRange);
+BENCHMARK(BM_StartToFirstHomeFrame)->Arg(1)->Arg(2)->Apply(withRange);
 
 void BM_SheetsThroughTheLoader(benchmark::State& state) {
     content();
@@ -144,26 +145,44 @@ void BM_SheetsThroughTheLoader(benchmark::State& state) {
 }
 BENCHMARK(BM_SheetsThroughTheLoader)->Apply(withRange);
 
-// The peer: each sheet's file read and decoded to RGBA by libpng, one thread per sheet.
-bool decodeWithLibpng(const std::string& path, std::vector<uint8_t>& rgba) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    std::vector<char> bytes(size_t(in.tellg()));
-    in.seekg(0);
-    in.read(bytes.data(), std::streamsize(bytes.size()));
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
-    image.format = PNG_FORMAT_RGBA;
-    rgba.resize(PNG_IMAGE_SIZE(image));
-    return png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr) != 0;
+// The peer: each sheet decoded by plain libpng straight from its file (no copy of the file, an
+// output buffer not filled first), with the checksums handled as the loader handles the shipped
+// sheets (CRCs and Adler-32 not checked), one thread per sheet.
+bool decodeWithLibpng(const std::string& path, std::unique_ptr<uint8_t[]>& rgba) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<png_bytep> rows;
+    bool ok = false;
+    if (info && !setjmp(png_jmpbuf(png))) {
+        png_init_io(png, file);
+        png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#ifdef PNG_IGNORE_ADLER32
+        png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+        png_read_info(png, info);
+        const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+        if (png_get_bit_depth(png, info) == 8 && png_get_color_type(png, info) == PNG_COLOR_TYPE_RGBA) {
+            rgba.reset(new uint8_t[size_t(w) * h * 4]);
+            rows.resize(h);
+            for (png_uint_32 y = 0; y < h; ++y)
+                rows[y] = rgba.get() + size_t(y) * w * 4;
+            png_read_image(png, rows.data());
+            png_read_end(png, nullptr);
+            ok = true;
+        }
+    }
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    std::fclose(file);
+    return ok;
 }
 
 void BM_SheetsLibpngFourThreads(benchmark::State& state) {
     const std::vector<std::string>& files = content().sheetTextures;
     for (auto _ : state) {
         Clock::time_point start = Clock::now();
-        std::vector<std::vector<uint8_t>> out(files.size());
+        std::vector<std::unique_ptr<uint8_t[]>> out(files.size());
         std::vector<std::thread> threads;
         std::atomic<int> failed{0};
         for (size_t i = 0; i < files.size(); ++i)

@@ -2,6 +2,9 @@
 // turned) and 5,000 note particles of 50 x 50 pixels, tinted and fading, as a busy screen with
 // several fingers down would have them. Each runs with the renderer's threads at one per
 // hardware thread (threads:0), one and two; wall time, since the bands are drawn on workers.
+// Every iteration draws the same quads, so damage tracking is off (else only the first frame
+// would be drawn); the pixels_per_frame counter shows each frame was drawn whole, and a frame that
+// drew nothing fails the run.
 #include "engine/render/Texture2D.h"
 #include "engine/render/software/SoftwareRenderer.h"
 
@@ -78,11 +81,20 @@ void draw(SoftwareRenderer& r, const Frame& f) {
 void frames(benchmark::State& state, const Frame& f) {
     SoftwareRenderer r(1136, 640);
     r.setThreadCount(int(state.range(0)));
+    r.setDamageTracking(false);
+    uint64_t first = r.pixelsDrawn();
     for (auto _ : state) {
+        uint64_t before = r.pixelsDrawn();
         draw(r, f);
         benchmark::DoNotOptimize(r.framebuffer());
+        if (r.pixelsDrawn() == before) {
+            state.SkipWithError("a frame drew no pixel");
+            break;
+        }
     }
     state.counters["threads"] = r.threadCount();
+    state.counters["pixels_per_frame"] =
+        benchmark::Counter(double(r.pixelsDrawn() - first), benchmark::Counter::kAvgIterations);
 }
 
 void BM_FrameOfSpritesAndParticles(benchmark::State& state) {

@@ -4,6 +4,7 @@
 // Also the home screen, whose play button pulses: a small part of the picture changes each frame.
 #include "toy_rig.h"
 
+#include "instruments/XyloScene.h"
 #include "navigation/PlayScene.h"
 
 #include <benchmark/benchmark.h>

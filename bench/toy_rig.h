@@ -1,8 +1,9 @@
 #pragma once
 // The real toy on its real content for the benchmarks: resources from the build tree, the engine
 // services, the four sheets and the note images loaded as the loading scene loads them, the
-// application object fitted to a 1136 x 640 window, and the xylophone scene running on the
-// director with a software renderer of that size.
+// application object fitted to a window (1136 x 640 unless asked), and an instrument screen (the
+// xylophone unless asked) running on the director with a software renderer of the view's size
+// (the launch's letterbox of that window).
 #include "app/AppShell.h"
 #include "app/LoadingScene.h"
 #include "engine/audio/AudioEngine.h"
@@ -16,8 +17,10 @@
 #include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
+#include "engine/screen/Letterbox.h"
+#include "helpers/ScreenRegistry.h"
+#include "instruments/InstrumentScene.h"
 #include "instruments/MTouch.h"
-#include "instruments/XyloScene.h"
 
 #include <benchmark/benchmark.h>
 
@@ -91,30 +94,13 @@ private:
 
 class ToyRig {
 public:
-    ToyRig() {
+    explicit ToyRig(const std::string& screen = "Xylo", int width = kWidth, int height = kHeight) {
         scratch_ = useBuiltContent();
         for (const std::string& sheet : LoadingScene::sheetNames())
             eng::SpriteFrameCache::instance().addSpriteFramesWithFile(sheet);
         for (const std::string& image : LoadingScene::noteImageNames())
             eng::TextureCache::instance().addImage(image);
-
-        fitApp(app_, kWidth, kHeight);
-
-        drawing_.emplace(renderer_);
-        eng::Director* director = eng::Director::getInstance();
-
-        eng::Scene* scene = XyloScene::createScene();
-        if (!scene) throw std::runtime_error("the xylophone scene did not set up");
-        for (eng::Node* n : scene->getChildren())
-            if (auto* x = dynamic_cast<XyloScene*>(n)) xylo_ = x;
-        if (!xylo_) throw std::runtime_error("no xylophone layer in its scene");
-        director->runWithScene(scene);
-        director->mainLoop(kFrame); // enters the scene
-
-        // Bar centres in design space, left to right.
-        for (eng::Sprite* bar : *xylo_->getKeySprites())
-            bars_.push_back(bar->getParent()->convertToWorldSpace(bar->getPosition()));
-        std::sort(bars_.begin(), bars_.end(), [](eng::Vec2 a, eng::Vec2 b) { return a.x < b.x; });
+        show(screen, width, height);
     }
 
     ~ToyRig() {
@@ -124,17 +110,45 @@ public:
         std::filesystem::remove_all(scratch_, ignored);
     }
 
-    eng::SoftwareRenderer& renderer() { return renderer_; }
-    XyloScene& xylo() { return *xylo_; }
-    const std::vector<eng::Vec2>& bars() const { return bars_; }
+    // Runs the instrument screen of that name ("Xylo", "Piano", ...) as a launch on a window of
+    // this size would: the view is the window's letterbox, the fitting the view's.
+    void show(const std::string& screen, int width, int height) {
+        drawing_.reset();
+        eng::Letterbox box = eng::Letterbox::atLaunch(width, height);
+        fitApp(app_, box.width, box.height);
+        renderer_.resize(box.width, box.height);
+        drawing_.emplace(renderer_, box.width, box.height);
+        eng::Director* director = eng::Director::getInstance();
 
-    // A point on the row of bars: 0 is the first bar's centre, 1 the last one's; y follows the
-    // bars' centres between them.
+        eng::Scene* scene = makeSceneNamed(screen);
+        if (!scene) throw std::runtime_error("no screen named " + screen);
+        instrument_ = nullptr;
+        for (eng::Node* n : scene->getChildren())
+            if (auto* x = dynamic_cast<InstrumentScene*>(n)) instrument_ = x;
+        if (!instrument_) throw std::runtime_error(screen + " is not an instrument screen");
+        director->runWithScene(scene);
+        director->mainLoop(kFrame); // enters the scene
+
+        // Key centres in design space, left to right.
+        keys_.clear();
+        for (eng::Sprite* key : *instrument_->getKeySprites())
+            keys_.push_back(key->getParent()->convertToWorldSpace(key->getPosition()));
+        std::sort(keys_.begin(), keys_.end(), [](eng::Vec2 a, eng::Vec2 b) { return a.x < b.x; });
+        if (keys_.size() < 2) throw std::runtime_error(screen + " has fewer than two keys");
+    }
+
+    eng::SoftwareRenderer& renderer() { return renderer_; }
+    InstrumentScene& instrument() { return *instrument_; }
+    InstrumentScene& xylo() { return *instrument_; } // the default screen
+    const std::vector<eng::Vec2>& bars() const { return keys_; }
+
+    // A point on the row of keys: 0 is the leftmost key's centre, 1 the rightmost one's; y
+    // follows the keys' centres between them.
     eng::Vec2 alongBars(float t) const {
-        t = std::clamp(t, 0.0f, 1.0f) * float(bars_.size() - 1);
-        size_t i = std::min(size_t(t), bars_.size() - 2);
+        t = std::clamp(t, 0.0f, 1.0f) * float(keys_.size() - 1);
+        size_t i = std::min(size_t(t), keys_.size() - 2);
         float f = t - float(i);
-        return bars_[i] + (bars_[i + 1] - bars_[i]) * f;
+        return keys_[i] + (keys_[i + 1] - keys_[i]) * f;
     }
 
 private:
@@ -142,8 +156,8 @@ private:
     std::string scratch_;
     eng::SoftwareRenderer renderer_;
     std::optional<DirectorDrawing> drawing_;
-    XyloScene* xylo_ = nullptr;
-    std::vector<eng::Vec2> bars_;
+    InstrumentScene* instrument_ = nullptr;
+    std::vector<eng::Vec2> keys_;
 };
 
 // One rig for every run of a benchmark program, loaded on first use; left for the process's end.
@@ -187,8 +201,8 @@ private:
     int64_t now_, nextPeriod_, nextLoop_;
 };
 
-// The sound a finger's key plays on the xylophone, 0 while the finger holds no key.
-inline int soundOfFinger(XyloScene& xylo, int touchId) {
+// The sound a finger's key plays on the instrument, 0 while the finger holds no key.
+inline int soundOfFinger(InstrumentScene& xylo, int touchId) {
     for (MTouch* t : *xylo.getActiveTouches())
         if (t->touchId == touchId) return t->soundId;
     return 0;

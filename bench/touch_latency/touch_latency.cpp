@@ -14,22 +14,28 @@
 //   - to the ports: the first frame holding the voice at the program's JACK ports, which this
 //     harness listens to as a JACK client of its own; past the device this adds the buffer ALSA's
 //     JACK plugin keeps (two to three periods), which a sound card would not.
+// With --midi NOTE the press is a note-on through a real JACK MIDI port of this harness instead
+// (the toy reads it through RtMidi, the peer through a JACK MIDI port of its own): its arrival is
+// the moment the note is in the port's buffer of the cycle that hands it over.
 // With --trace the probe also times the programs' event waits and presents, and each click's line
 // in the --csv file says when the press reached the program's main thread, what that thread was
 // doing when the click came and how many audio periods passed before the voice was mixed.
 //
 //   cd build/default && bench/touch_latency/touch_latency --toy ./music-toy
 //       --peer bench/touch_latency/touch_latency_peer --sound resources/sounds_ogg/xylo3.ogg
-//       [--touches 120] [--x 476 --y 440] [--seed N] [--settle MS] [--software-present] [--trace]
-//       [--csv FILE]
-// The toy opens its xylophone (--scene Xylo) at 960 x 640; the default spot is low on its third
-// bar. --software-present has both programs show their windows without OpenGL (under Xvfb SDL's
-// OpenGL is Mesa's llvmpipe, whose presents take the main thread's time).
+//       [--touches 120] [--rounds 1] [--size 960x640] [--scene Xylo] [--toy-script FILE]
+//       [--x 476 --y 440] [--seed N] [--settle MS] [--software-present] [--trace] [--csv FILE]
+// The toy opens its xylophone (--scene Xylo) at 960 x 640 unless asked; the default spot is low
+// on its third bar. --toy-script hands the toy a script (fingers held while the clicks come, say:
+// piano_held_fingers.txt). --rounds R alternates toy and peer R times, touches / R clicks each,
+// so both meet the same moments of a shared machine. --software-present has both programs show their windows
+// without OpenGL (under Xvfb SDL's OpenGL is Mesa's llvmpipe, whose presents take the main thread's time).
 #include "probe_ring.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <jack/jack.h>
+#include <jack/midiport.h>
 
 #include <algorithm>
 #include <atomic>
@@ -204,6 +210,7 @@ public:
         for (int c = 0; c < 2; ++c)
             ports_[c] = jack_port_register(client_, c ? "in_right" : "in_left", JACK_DEFAULT_AUDIO_TYPE,
                                            JackPortIsInput, 0);
+        midiOut_ = jack_port_register(client_, "keys", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
         jack_set_process_callback(client_, &Listener::process, this);
         if (jack_activate(client_) != 0) {
             error = "cannot activate the JACK client";
@@ -234,6 +241,31 @@ public:
         return connected;
     }
 
+    // Connects our MIDI output to every MIDI input of other clients (a program that connects
+    // itself finds the connection made).
+    int connectMidi() {
+        const char** names = jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput);
+        int connected = 0;
+        for (int i = 0; names && names[i]; ++i) {
+            if (std::string(names[i]).rfind("touch_latency_listener:", 0) == 0) continue;
+            jack_connect(client_, jack_port_name(midiOut_), names[i]);
+            ++connected;
+        }
+        if (names) jack_free(names);
+        return connected;
+    }
+
+    // Sends a MIDI message at the start of the next cycle, as a keyboard's note reaches a port
+    // (JACK hands a cycle's events over when the cycle starts); returns when it was put there.
+    int64_t sendMidi(uint8_t status, uint8_t note, uint8_t velocity) {
+        const uint64_t before = midiSent_.load(std::memory_order_acquire);
+        midiPending_.store(uint32_t(status) | uint32_t(note) << 8 | uint32_t(velocity) << 16 | 1u << 24,
+                           std::memory_order_release);
+        while (midiSent_.load(std::memory_order_acquire) == before)
+            sleepMicros(50);
+        return midiSentMicros_.load(std::memory_order_acquire);
+    }
+
     int64_t frameMicros(jack_nframes_t frame) const {
         return int64_t(jack_frames_to_time(client_, frame)) + offset_;
     }
@@ -261,6 +293,15 @@ private:
                 if (a > kOnset && (c.firstOnset < 0 || int(i) < c.firstOnset)) c.firstOnset = int(i);
             }
         }
+        void* midi = jack_port_get_buffer(self->midiOut_, frames);
+        jack_midi_clear_buffer(midi);
+        if (uint32_t m = self->midiPending_.exchange(0, std::memory_order_acq_rel)) {
+            const jack_midi_data_t message[3] = {jack_midi_data_t(m), jack_midi_data_t(m >> 8),
+                                                 jack_midi_data_t(m >> 16)};
+            jack_midi_event_write(midi, 0, message, 3);
+            self->midiSentMicros_.store(nowMicros(), std::memory_order_release);
+            self->midiSent_.fetch_add(1, std::memory_order_acq_rel);
+        }
         uint64_t n = self->written_.load(std::memory_order_relaxed);
         self->ring_[n % kRing] = c;
         self->written_.store(n + 1, std::memory_order_release);
@@ -270,32 +311,63 @@ private:
     static constexpr uint64_t kRing = 4096;
     jack_client_t* client_ = nullptr;
     jack_port_t* ports_[2] = {nullptr, nullptr};
+    jack_port_t* midiOut_ = nullptr;
+    std::atomic<uint32_t> midiPending_{0}; // status, note, velocity and a bit for "there is one"
+    std::atomic<uint64_t> midiSent_{0};
+    std::atomic<int64_t> midiSentMicros_{0};
     int64_t offset_ = 0;
     Cycle ring_[kRing];
     std::atomic<uint64_t> written_{0};
 };
 
+// What the user does: a press and a release (a mouse click, or a key of a MIDI keyboard).
 class Clicker {
 public:
-    explicit Clicker(Display* display) : display_(display) {}
-    void moveTo(int x, int y) {
+    virtual ~Clicker() = default;
+    virtual void moveTo(int x, int y) = 0;
+    // The press's arrival.
+    virtual int64_t press() = 0;
+    virtual void release() = 0;
+};
+
+class MouseClicker final : public Clicker {
+public:
+    explicit MouseClicker(Display* display) : display_(display) {}
+    void moveTo(int x, int y) override {
         XTestFakeMotionEvent(display_, 0, x, y, 0);
         XFlush(display_);
     }
     // The click's arrival: taken just before the press is sent.
-    int64_t press() {
+    int64_t press() override {
         int64_t t = nowMicros();
         XTestFakeButtonEvent(display_, 1, True, 0);
         XFlush(display_);
         return t;
     }
-    void release() {
+    void release() override {
         XTestFakeButtonEvent(display_, 1, False, 0);
         XFlush(display_);
     }
 
 private:
     Display* display_;
+};
+
+// A MIDI keyboard on a real JACK port: the note's arrival is the moment it is in the port's
+// buffer for the cycle that hands it to the program.
+class MidiClicker final : public Clicker {
+public:
+    MidiClicker(Listener& listener, int note) : listener_(listener), note_(uint8_t(note)) {}
+    void moveTo(int, int) override { listener_.connectMidi(); }
+    int64_t press() override {
+        listener_.connectMidi(); // a program's port may have come since
+        return listener_.sendMidi(0x90, note_, 100);
+    }
+    void release() override { listener_.sendMidi(0x80, note_, 0); }
+
+private:
+    Listener& listener_;
+    uint8_t note_;
 };
 
 // Waits until the ports have been below kSilent for the given time (false on time-out).
@@ -470,6 +542,9 @@ struct Options {
     bool softwarePresent = false; // both programs show their window without OpenGL
     bool trace = false;
     int settleMs = 0; // more wait before each click, after the sound has died away
+    int rounds = 1;
+    int midiNote = -1; // >= 0: notes through a JACK MIDI port instead of clicks
+    std::string scene = "Xylo", toyScript;
 };
 
 struct Run {
@@ -482,6 +557,17 @@ struct Run {
                                   // two event waits (a frame's work, or handling what woke it)
     std::vector<double> presents; // ms per SDL_RenderPresent
 };
+
+// The clicks and records of a later round after those of the earlier ones.
+void append(Run& all, Run&& round) {
+    all.clicks.insert(all.clicks.end(), round.clicks.begin(), round.clicks.end());
+    all.spans.insert(all.spans.end(), round.spans.begin(), round.spans.end());
+    all.presents.insert(all.presents.end(), round.presents.begin(), round.presents.end());
+    all.underruns += round.underruns;
+    all.framesPerWrite = round.framesPerWrite;
+    all.writeInterval = round.writeInterval;
+    all.mixTime = round.mixTime;
+}
 
 // o.touches clicks on one program; no clicks when it did not run or sound.
 Run measure(const char* name, const std::vector<std::string>& command, const std::string& display,
@@ -672,6 +758,12 @@ const char* const kUsage =
     "  (--scene Xylo) and then the SDL_mixer peer, clicks each N times and prints, per program, the\n"
     "  time from the click to the voice entering the audio device and reaching the JACK ports.\n"
     "  --touches N         clicks per program (default 120)\n"
+    "  --rounds R          alternate toy and peer R times, N / R clicks each (default 1)\n"
+    "  --size WxH          the windows' size (default 960x640)\n"
+    "  --scene NAME        the toy's screen (default Xylo)\n"
+    "  --toy-script FILE   a script for the toy (fingers held while clicking: piano_held_fingers.txt)\n"
+    "  --midi NOTE         play NOTE on a JACK MIDI port instead of clicking (72: the xylophone's first "
+    "bar)\n"
     "  --x X --y Y         where to click, window pixels (default 476 440: the third bar)\n"
     "  --seed N            seed of the random click phases (default 1)\n"
     "  --settle MS         wait MS more before each click, after the sound has died away (default 0:\n"
@@ -723,7 +815,9 @@ int main(int argc, char** argv) {
             continue;
         }
         bool known = a == "--toy" || a == "--peer" || a == "--sound" || a == "--probe" || a == "--csv" ||
-                     a == "--touches" || a == "--x" || a == "--y" || a == "--seed" || a == "--settle";
+                     a == "--touches" || a == "--x" || a == "--y" || a == "--seed" || a == "--settle" ||
+                     a == "--rounds" || a == "--size" || a == "--scene" || a == "--toy-script" ||
+                     a == "--midi";
         if (!known) return usage("unknown argument " + a);
         if (i + 1 >= argc) return usage(a + " needs a value");
         std::string v = argv[++i];
@@ -740,10 +834,21 @@ int main(int argc, char** argv) {
             o.csv = v;
         else if (a == "--touches" && parseNumber(v, 1, 100000, n))
             o.touches = int(n);
-        else if (a == "--x" && parseNumber(v, 0, o.width - 1, n))
+        else if (a == "--x" && parseNumber(v, 0, 7680, n))
             o.x = int(n);
-        else if (a == "--y" && parseNumber(v, 0, o.height - 1, n))
+        else if (a == "--y" && parseNumber(v, 0, 4320, n))
             o.y = int(n);
+        else if (a == "--rounds" && parseNumber(v, 1, 1000, n))
+            o.rounds = int(n);
+        else if (a == "--size" && std::sscanf(v.c_str(), "%dx%d", &o.width, &o.height) == 2 &&
+                 o.width >= 64 && o.height >= 64 && o.width <= 7680 && o.height <= 4320)
+            continue;
+        else if (a == "--midi" && parseNumber(v, 0, 127, n))
+            o.midiNote = int(n);
+        else if (a == "--scene")
+            o.scene = v;
+        else if (a == "--toy-script")
+            o.toyScript = v;
         else if (a == "--seed" && parseNumber(v, 0, INT_MAX, n))
             o.seed = unsigned(n);
         else if (a == "--settle" && parseNumber(v, 0, 60000, n))
@@ -753,6 +858,7 @@ int main(int argc, char** argv) {
     }
     if (o.toy.empty() || o.peer.empty() || o.sound.empty())
         return usage("--toy, --peer and --sound are needed");
+    if (o.x >= o.width || o.y >= o.height) return usage("the click lies outside the window");
     if (o.probe.empty()) o.probe = besideThisProgram("libtouch_latency_probe.so");
     for (const std::string* f : {&o.probe, &o.sound})
         if (access(f->c_str(), R_OK) != 0) return usage("cannot read " + *f);
@@ -807,14 +913,31 @@ int main(int argc, char** argv) {
                 1000.0 * listener.bufferSize() / listener.sampleRate(), o.touches,
                 o.softwarePresent ? ", software present" : "", o.trace ? ", traced" : "");
             std::fflush(stdout);
-            Clicker clicker(x);
+            MouseClicker mouse(x);
+            MidiClicker keys(listener, std::max(0, o.midiNote));
+            Clicker& clicker = o.midiNote >= 0 ? static_cast<Clicker&>(keys) : mouse;
             std::mt19937 random(o.seed);
             std::string size = std::to_string(o.width) + "x" + std::to_string(o.height);
-            Run toy = measure("toy", {o.toy, "--size", size, "--scene", "Xylo"}, display, listener, clicker,
-                              o, random, 0);
-            Run peer = toy.clicks.empty() ? Run{}
-                                          : measure("peer", {o.peer, o.sound, size}, display, listener,
-                                                    clicker, o, random, 1);
+            std::vector<std::string> toyCommand = {o.toy, "--size", size, "--scene", o.scene};
+            if (!o.toyScript.empty()) toyCommand.insert(toyCommand.end(), {"--script", o.toyScript});
+            Options round = o;
+            round.touches = std::max(1, o.touches / o.rounds);
+            Run toy, peer;
+            for (int r = 0; r < o.rounds; ++r) {
+                Run t = measure("toy", toyCommand, display, listener, clicker, round, random, 0);
+                std::vector<std::string> peerCommand = {o.peer, o.sound, size};
+                if (o.midiNote >= 0) peerCommand.push_back("--midi");
+                Run p = t.clicks.empty()
+                            ? Run{}
+                            : measure("peer", peerCommand, display, listener, clicker, round, random, 1);
+                if (t.clicks.empty() || p.clicks.empty()) {
+                    // A program that never answered this time: the round counts for neither.
+                    std::fprintf(stderr, "touch_latency: round %d left out\n", r + 1);
+                    continue;
+                }
+                append(toy, std::move(t));
+                append(peer, std::move(p));
+            }
             if (!toy.clicks.empty() && !peer.clicks.empty()) {
                 reportRun("toy", toy, o.trace);
                 reportRun("peer", peer, o.trace);

@@ -121,7 +121,7 @@ async def loading(url):
 
 def native_heaviest():
     exe = os.path.join(ROOT, "build", "default", "bench", "bench_heaviest_frame")
-    out = subprocess.run([exe, "--benchmark_filter=threads:1/", "--benchmark_repetitions=3",
+    out = subprocess.run([exe, "--benchmark_filter=BM_HeaviestFrame/Xylo/1136x640/threads:1/", "--benchmark_repetitions=3",
                           "--benchmark_format=json"], capture_output=True, text=True, check=True).stdout
     runs = [r["real_time"] for r in json.loads(out)["benchmarks"] if r.get("run_type") == "iteration"]
     unit = json.loads(out)["benchmarks"][0]["time_unit"]

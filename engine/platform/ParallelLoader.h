@@ -14,7 +14,7 @@ public:
     ParallelLoader() = default;
     ParallelLoader(const ParallelLoader&) = delete;
     ParallelLoader& operator=(const ParallelLoader&) = delete;
-    // A loader left running is waited for; its results are dropped.
+    // Waits for decoding still running; what it decoded is dropped, not committed.
     ~ParallelLoader();
 
     // Jobs are started in the order added: add the biggest first so that none is left alone at
@@ -26,17 +26,15 @@ public:
     // one per CPU this process may use.
     void run(int threads = 0);
 
-    // run() in two halves, so that the caller can do other work while the files decode: start()
-    // returns at once (the decoding takes `threads` threads of its own), finish() waits for it
-    // and fills the caches. Jobs added after start() wait for the next start().
+    // The same in two halves, so the caller can do other work while the files are decoded:
+    // start() hands the jobs added so far to a pool of its own and returns at once; finish()
+    // waits for them and commits them on the calling thread.
     void start(int threads = 0);
     void finish();
-    bool started() const { return started_; }
 
 private:
-    std::vector<LoadJob> jobs_, running_;
-    std::thread decoder_;
-    bool started_ = false;
+    std::vector<LoadJob> jobs_, started_;
+    std::thread decoding_;
 };
 
 } // namespace eng

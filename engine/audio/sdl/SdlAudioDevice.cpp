@@ -1,5 +1,8 @@
 #include "engine/audio/sdl/SdlAudioDevice.h"
 
+#include "engine/audio/ThreadPriority.h"
+#include "engine/base/Log.h"
+
 #include <SDL.h>
 
 #include <cstring>
@@ -33,6 +36,7 @@ bool SdlAudioDevice::open(int sampleRate, int periodFrames, AudioSource* source,
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
+    prioritySet_ = false;
     sampleRate_ = have.freq;
     periodFrames_ = have.samples;
     return true;
@@ -60,6 +64,12 @@ void SdlAudioDevice::close() {
 
 void SdlAudioDevice::callback(void* self, uint8_t* stream, int bytes) {
     auto* device = static_cast<SdlAudioDevice*>(self);
+    if (!device->prioritySet_) {
+        // SDL's own request (a nice value, through rtkit or as root) is not what a busy machine
+        // needs: once, on this thread, ask for what the system allows an audio thread.
+        device->prioritySet_ = true;
+        log("audio thread priority: %s", raiseAudioThreadPriority().describe().c_str());
+    }
     int frames = bytes / int(2 * sizeof(float));
     if (!device->source_) {
         std::memset(stream, 0, size_t(bytes));

@@ -31,6 +31,7 @@ private:
 
     uint32_t device_ = 0;
     AudioSource* source_ = nullptr;
+    bool prioritySet_ = false; // by the first callback, on the audio thread
     int sampleRate_ = 0;
     int periodFrames_ = 0;
 };

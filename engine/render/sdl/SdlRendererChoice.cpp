@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 namespace eng {
@@ -33,6 +34,24 @@ bool onGraphicsHardware(const SDL_RendererInfo& info) {
     return true;
 }
 
+// On Linux a GL that reaches graphics hardware does so through a device node (DRM's, or the
+// NVIDIA driver's); with neither, any GL is a software rasteriser, and making a GL renderer only
+// to find that out costs tens of milliseconds of the start.
+bool surelySoftwareGl() {
+#ifdef __linux__
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || (std::strcmp(driver, "x11") != 0 && std::strcmp(driver, "wayland") != 0)) return false;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("card", 0) == 0 || name.rfind("renderD", 0) == 0) return false;
+    }
+    return !std::filesystem::exists("/dev/nvidia0", ec);
+#else
+    return false;
+#endif
+}
+
 // No SDL renderer: the window's own pixels show our frames (not a texture of an accelerated
 // renderer, which SDL would otherwise put behind the window's surface). Where the window has no
 // surface either, any renderer SDL can make shows them through a texture.
@@ -51,6 +70,10 @@ void showInSurface(SDL_Window* window, WindowDrawing& d, std::string& error) {
 WindowDrawing chooseWindowDrawing(SDL_Window* window, std::string& error) {
     const RendererAsk choice = rendererAskedFor();
     WindowDrawing d;
+    if (choice != RendererAsk::Gpu && surelySoftwareGl()) {
+        showInSurface(window, d, error); // what a software GL would have led to, without making it
+        return d;
+    }
     d.presenter = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     SDL_RendererInfo info{};
     const bool accelerated = d.presenter && SDL_GetRendererInfo(d.presenter, &info) == 0 &&

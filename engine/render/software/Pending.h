@@ -8,6 +8,7 @@
 #include "engine/render/software/VisibleBoxes.h"
 #include "engine/render/software/Workers.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -40,6 +41,7 @@ struct SoftwareRenderer::Pending {
     swr::Underlay underlay;
     size_t underlayQuads = 0;
     std::vector<uint8_t> restore;
+    std::atomic<uint64_t> pixelsDrawn{0}; // by the bands' spans, over the renderer's life
 };
 
 } // namespace eng

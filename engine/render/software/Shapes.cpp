@@ -139,8 +139,9 @@ bool setUpConvex(Shape& sh, RowRange& rows, const Texture2D* texture, const Vert
     return true;
 }
 
-void drawRows(const Shape& sh, int rowBegin, int rowEnd, uint32_t* pixels, int width, int columnBegin,
-              int columnEnd) {
+int64_t drawRows(const Shape& sh, int rowBegin, int rowEnd, uint32_t* pixels, int width, int columnBegin,
+                 int columnEnd) {
+    int64_t drawn = 0;
     SpanSetup s = sh.base;
     auto limit = [&](int from, int to, float yc, float& xl, float& xr) {
         for (int e = from; e < to; ++e) {
@@ -182,8 +183,10 @@ void drawRows(const Shape& sh, int rowBegin, int rowEnd, uint32_t* pixels, int w
         if (!sh.uniform)
             for (int i = 0; i < 4; ++i)
                 s.c[i] = int32_t(uint32_t(toFixed(sh.pc[i].at(xc, yc))) + uint32_t(s.dc[i]) * skip);
+        drawn += s.count; // before the span, which may count it down
         runSpan(sh.kind, s);
     }
+    return drawn;
 }
 
 Trim trimToVisible(const Vert* v, const Texture2D& tex, VisibleBoxes& boxes, VisibleMemo& memo, Vert* out) {

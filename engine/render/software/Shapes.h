@@ -62,9 +62,9 @@ bool setUpConvex(Shape& sh, RowRange& rows, const Texture2D* texture, const Vert
 
 // Draws rows [rowBegin, rowEnd) of a shape into a framebuffer of the given width, only columns
 // [columnBegin, columnEnd) of them. Every pixel is worked out from the maps alone, so it comes out
-// the same whichever band or clip draws it.
-void drawRows(const Shape& sh, int rowBegin, int rowEnd, uint32_t* pixels, int width, int columnBegin = 0,
-              int columnEnd = 1 << 30);
+// the same whichever band or clip draws it. Returns the number of pixels drawn.
+int64_t drawRows(const Shape& sh, int rowBegin, int rowEnd, uint32_t* pixels, int width, int columnBegin = 0,
+                 int columnEnd = 1 << 30);
 
 enum class Trim { Whole, Part, Nothing };
 

@@ -105,6 +105,11 @@ void SoftwareRenderer::setDamageTracking(bool on) {
     pending_->underlay.forget();
 }
 
+uint64_t SoftwareRenderer::pixelsDrawn() const {
+    finishFrame();
+    return pending_->pixelsDrawn.load(std::memory_order_relaxed);
+}
+
 Color4B SoftwareRenderer::pixelAt(int x, int y) const {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color4B{0, 0, 0, 0};
     finishFrame();
@@ -286,6 +291,7 @@ void SoftwareRenderer::drawBand(int band, int bandRows) const {
     uint32_t* pixels = pixels_.data();
     const RowRange* rows = p.rows.data();
     const Shape* shapes = p.shapes.data();
+    int64_t drawn = 0;
     if (!p.wholeFrame) {
         // Only the damaged rectangles, each cleared and drawn again clipped to itself; they do not
         // overlap, so no pixel is blended twice. Below the first changed quads, the kept pixels
@@ -298,8 +304,8 @@ void SoftwareRenderer::drawBand(int band, int bandRows) const {
                 uint32_t i = p.bandShapes[k];
                 if ((i < split) != below) continue;
                 if (!p.frame[i / 2].box.overlaps(r)) continue;
-                swr::drawRows(shapes[i], std::max(rows[i].begin, y0), std::min(rows[i].end, y1), pixels,
-                              width_, r.x0, r.x1);
+                drawn += swr::drawRows(shapes[i], std::max(rows[i].begin, y0), std::min(rows[i].end, y1),
+                                       pixels, width_, r.x0, r.x1);
             }
         };
         for (size_t ri = 0; ri < p.redraw.size(); ++ri) {
@@ -318,6 +324,7 @@ void SoftwareRenderer::drawBand(int band, int bandRows) const {
             }
             drawShapes(r, y0, y1, false);
         }
+        pending_->pixelsDrawn.fetch_add(uint64_t(drawn), std::memory_order_relaxed);
         return;
     }
     if (p.clear)
@@ -330,8 +337,10 @@ void SoftwareRenderer::drawBand(int band, int bandRows) const {
             for (size_t line = 0; line < sizeof(Shape); line += 64)
                 __builtin_prefetch(next + line);
         }
-        swr::drawRows(shapes[i], std::max(rows[i].begin, r0), std::min(rows[i].end, r1), pixels, width_);
+        drawn +=
+            swr::drawRows(shapes[i], std::max(rows[i].begin, r0), std::min(rows[i].end, r1), pixels, width_);
     }
+    pending_->pixelsDrawn.fetch_add(uint64_t(drawn), std::memory_order_relaxed);
 }
 
 } // namespace eng

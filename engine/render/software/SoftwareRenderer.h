@@ -91,6 +91,10 @@ public:
     // for input there, so a touch need not wait for the whole frame. It must not use this renderer.
     void setBetweenPieces(std::function<void()> fn) { betweenPieces_ = std::move(fn); }
 
+    // Pixels the quads' spans have drawn since the renderer was made (clears and kept pixels
+    // copied back not counted): what a benchmark shows to prove its frames were drawn.
+    uint64_t pixelsDrawn() const;
+
     // Premultiplied RGBA, 4 bytes per pixel in memory order R, G, B, A, rows top to bottom.
     const uint8_t* framebuffer() const {
         finishFrame();

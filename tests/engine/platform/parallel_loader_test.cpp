@@ -50,42 +50,43 @@ TEST(ParallelLoaderTest, DecodesSideBySideAndCommitsOnTheCallerInOrder) {
         EXPECT_EQ(t, std::this_thread::get_id());
 }
 
-TEST(ParallelLoaderTest, StartedDecodesWhileTheCallerWorksAndFinishCommits) {
-    // The decode waits for the caller's own work, so start() must return before decoding ends.
-    std::mutex m;
-    std::condition_variable cv;
-    bool callerWorked = false, decodedAfter = false;
+TEST(ParallelLoaderTest, StartDecodesWhileTheCallerWorksAndFinishCommitsOnTheCallerInOrder) {
+    // The decodes wait for the caller to say it is busy elsewhere: start() must have returned.
+    std::atomic<bool> callerBusy{false};
+    std::atomic<int> decoded{0};
     std::vector<int> commits;
-    eng::ParallelLoader loader;
-    loader.add({[&] {
-                    std::unique_lock<std::mutex> lock(m);
-                    decodedAfter = cv.wait_for(lock, std::chrono::seconds(5), [&] { return callerWorked; });
-                },
-                [&] { commits.push_back(1); }});
-    loader.start(2);
-    EXPECT_TRUE(loader.started());
-    EXPECT_TRUE(commits.empty()) << "nothing is cached before finish()";
+    std::vector<std::thread::id> commitThreads;
     {
-        std::lock_guard<std::mutex> lock(m);
-        callerWorked = true;
+        eng::ParallelLoader loader;
+        for (int i = 0; i < 6; ++i)
+            loader.add({[&] {
+                            for (int spin = 0; spin < 5000 && !callerBusy; ++spin)
+                                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                            ++decoded;
+                        },
+                        [&, i] {
+                            commits.push_back(i);
+                            commitThreads.push_back(std::this_thread::get_id());
+                        }});
+        loader.start(3);
+        callerBusy = true;
+        EXPECT_TRUE(commits.empty()) << "nothing is cached before finish()";
+        loader.finish();
+        EXPECT_EQ(decoded.load(), 6);
     }
-    cv.notify_all();
-    loader.finish();
-    EXPECT_TRUE(decodedAfter);
-    EXPECT_EQ(commits, std::vector<int>{1});
-    EXPECT_FALSE(loader.started());
-    loader.finish(); // once only
-    EXPECT_EQ(commits.size(), 1u);
+    EXPECT_EQ(commits, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    for (std::thread::id t : commitThreads)
+        EXPECT_EQ(t, std::this_thread::get_id());
 
-    // Dropped unfinished: the decode is waited for, its result never cached.
-    bool decoded = false;
+    // A loader that goes before finish() waits for its decodes and caches nothing.
+    commits.clear();
     {
         eng::ParallelLoader dropped;
-        dropped.add({[&] { decoded = true; }, [&] { commits.push_back(2); }});
+        dropped.add({[&] { ++decoded; }, [&] { commits.push_back(7); }});
         dropped.start();
     }
-    EXPECT_TRUE(decoded);
-    EXPECT_EQ(commits.size(), 1u);
+    EXPECT_EQ(decoded.load(), 7);
+    EXPECT_TRUE(commits.empty());
 }
 
 class SheetJobTest : public ::testing::Test {
