@@ -76,7 +76,6 @@ bool LoadingScene::init() {
     loader_->add(eng::TextureCache::instance().addImageJob(kHomeBackground));
     loader_->start();
 
-
     eng::Sprite* splash = eng::Sprite::create("splash.jpg");
     if (!splash) splash = eng::Sprite::create(); // the label still shows without the picture
     splash->setAnchorPoint({0, 0});

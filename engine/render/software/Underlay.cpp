@@ -59,14 +59,13 @@ void Underlay::keep(const PixelRect& r) {
         }
 }
 
-template <typename Copy>
-void Underlay::eachTileRow(const PixelRect& r, int y0, int y1, Copy copy) {
+template <typename Copy> void Underlay::eachTileRow(const PixelRect& r, int y0, int y1, Copy copy) {
     for (int y = y0; y < y1; ++y) {
         const size_t tileRow = size_t(y / kTile) * size_t(tilesX_), inTile = size_t(y % kTile) * kTile;
         for (int x = r.x0; x < r.x1;) {
             const int n = std::min(kTile - x % kTile, r.x1 - x);
-            uint32_t* kept = pixels_.data() + (tileRow + size_t(x / kTile)) * kTile * kTile + inTile +
-                             size_t(x % kTile);
+            uint32_t* kept =
+                pixels_.data() + (tileRow + size_t(x / kTile)) * kTile * kTile + inTile + size_t(x % kTile);
             copy(size_t(y) * size_t(width_) + size_t(x), kept, size_t(n) * sizeof(uint32_t));
             x += n;
         }
@@ -74,11 +73,13 @@ void Underlay::eachTileRow(const PixelRect& r, int y0, int y1, Copy copy) {
 }
 
 void Underlay::save(const PixelRect& r, int y0, int y1, const uint32_t* picture) {
-    eachTileRow(r, y0, y1, [&](size_t at, uint32_t* kept, size_t bytes) { std::memcpy(kept, picture + at, bytes); });
+    eachTileRow(r, y0, y1,
+                [&](size_t at, uint32_t* kept, size_t bytes) { std::memcpy(kept, picture + at, bytes); });
 }
 
 void Underlay::restore(const PixelRect& r, int y0, int y1, uint32_t* picture) {
-    eachTileRow(r, y0, y1, [&](size_t at, uint32_t* kept, size_t bytes) { std::memcpy(picture + at, kept, bytes); });
+    eachTileRow(r, y0, y1,
+                [&](size_t at, uint32_t* kept, size_t bytes) { std::memcpy(picture + at, kept, bytes); });
 }
 
 } // namespace eng::swr

@@ -39,9 +39,8 @@ public:
     void restore(const PixelRect& r, int y0, int y1, uint32_t* picture);
 
 private:
-    template <typename Copy>
-    void eachTileRow(const PixelRect& r, int y0, int y1, Copy copy);
-    ZeroPages pixels_; // only the pages of tiles kept are ever written
+    template <typename Copy> void eachTileRow(const PixelRect& r, int y0, int y1, Copy copy);
+    ZeroPages pixels_;           // only the pages of tiles kept are ever written
     std::vector<uint8_t> valid_; // per tile
     int width_ = 0, height_ = 0, tilesX_ = 0, tilesY_ = 0;
     size_t quads_ = 0;
