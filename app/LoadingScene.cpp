@@ -62,6 +62,20 @@ bool LoadingScene::init() {
     AppShell* app = AppShell::getInstance();
     float hm = app ? app->horizontalMargin : 0, vm = app ? app->verticalMargin : 0;
 
+    // Decoding starts now, on threads of its own, so the splash below (12 ms at 2x) decodes beside
+    // it; the caches are filled in update().
+    loader_ = std::make_unique<eng::ParallelLoader>();
+    for (const std::string& sheet : sheetNames())
+        loader_->addAll(eng::SpriteFrameCache::instance().addSpriteFramesJobs(sheet));
+    for (const std::string& image : noteImageNames())
+        loader_->add(eng::TextureCache::instance().addImageJob(image));
+    for (const std::string& sound : soundNames())
+        loader_->add(uPreloadEffectJob(sound));
+    // The home screen's background, decoded with the rest instead of after them on this thread
+    // (9 ms at 2x); the home screen takes it from the cache (another first screen lets it go).
+    loader_->add(eng::TextureCache::instance().addImageJob(kHomeBackground));
+    loader_->start();
+
     eng::Sprite* splash = eng::Sprite::create("splash.jpg");
     if (!splash) splash = eng::Sprite::create(); // the label still shows without the picture
     splash->setAnchorPoint({0, 0});
@@ -75,19 +89,6 @@ bool LoadingScene::init() {
     label->setTextColor(eng::Color4B::BLACK);
     label->setPosition(10 - hm, 10 - vm);
     addChild(label);
-
-    // Decoding starts now, on threads of its own; the caches are filled in update().
-    loader_ = std::make_unique<eng::ParallelLoader>();
-    for (const std::string& sheet : sheetNames())
-        loader_->addAll(eng::SpriteFrameCache::instance().addSpriteFramesJobs(sheet));
-    for (const std::string& image : noteImageNames())
-        loader_->add(eng::TextureCache::instance().addImageJob(image));
-    for (const std::string& sound : soundNames())
-        loader_->add(uPreloadEffectJob(sound));
-    // The home screen's background, decoded with the rest instead of after them on this thread
-    // (9 ms at 2x); the home screen takes it from the cache (another first screen lets it go).
-    loader_->add(eng::TextureCache::instance().addImageJob(kHomeBackground));
-    loader_->start();
 
     scheduleUpdate();
     return true;

@@ -1,5 +1,6 @@
 #include "engine/platform/ParallelLoader.h"
 
+#include "engine/base/ReturnFreeMemory.h"
 #include "engine/base/UsableCpus.h"
 #include "engine/render/software/Workers.h"
 
@@ -44,6 +45,8 @@ void ParallelLoader::run(int threads) {
     decodeAll(jobs, threads);
     for (LoadJob& job : jobs)
         if (job.commit) job.commit();
+    jobs.clear(); // the decoders' scratch buffers are all freed by now
+    returnFreeMemory();
 }
 
 void ParallelLoader::start(int threads) {
@@ -59,6 +62,9 @@ void ParallelLoader::finish() {
     started_.clear();
     for (LoadJob& job : jobs)
         if (job.commit) job.commit();
+    if (jobs.empty()) return;
+    jobs.clear();
+    returnFreeMemory();
 }
 
 } // namespace eng

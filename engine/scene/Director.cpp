@@ -3,6 +3,7 @@
 #include "engine/actions/ActionManager.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/base/Ref.h"
+#include "engine/base/ReturnFreeMemory.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/TouchInput.h"
 #include "engine/render/Renderer.h"
@@ -90,7 +91,10 @@ void Director::mainLoop(float dt) {
     if (renderer_ && running_) drawScene(*renderer_);
     AutoreleasePool::instance().drain();
     // The scene left behind is gone now: what only it showed need not stay decoded.
-    if (switched) TextureCache::instance().removeUnusedTextures();
+    if (switched) {
+        TextureCache::instance().removeUnusedTextures();
+        returnFreeMemory();
+    }
 }
 
 double Director::secondsUntilNextFrameNeeded() const {

@@ -296,7 +296,7 @@ void SoftwareRenderer::drawBand(int band, int bandRows) const {
         // Only the damaged rectangles, each cleared and drawn again clipped to itself; they do not
         // overlap, so no pixel is blended twice. Below the first changed quads, the kept pixels
         // are copied back where they are valid, and kept where they are not yet.
-        uint32_t* kept = pending_->underlay.pixels();
+        swr::Underlay& kept = pending_->underlay;
         const uint32_t split = uint32_t(p.underlayQuads * 2); // shape slots of the kept quads
         const uint32_t first = p.bandStart[size_t(band)], end = p.bandStart[size_t(band) + 1];
         auto drawShapes = [&](const PixelRect& r, int y0, int y1, bool below) {
@@ -308,25 +308,19 @@ void SoftwareRenderer::drawBand(int band, int bandRows) const {
                                        pixels, width_, r.x0, r.x1);
             }
         };
-        auto copyRows = [&](const PixelRect& r, int y0, int y1, const uint32_t* from, uint32_t* to) {
-            for (int y = y0; y < y1; ++y) {
-                size_t at = size_t(y) * size_t(width_) + size_t(r.x0);
-                std::memcpy(to + at, from + at, size_t(r.x1 - r.x0) * sizeof(uint32_t));
-            }
-        };
         for (size_t ri = 0; ri < p.redraw.size(); ++ri) {
             const PixelRect& r = p.redraw[ri];
             int y0 = std::max(r.y0, r0), y1 = std::min(r.y1, r1);
             if (y0 >= y1) continue;
             if (split > 0 && p.restore[ri]) {
-                copyRows(r, y0, y1, kept, pixels);
+                kept.restore(r, y0, y1, pixels);
             } else {
                 if (p.clear)
                     for (int y = y0; y < y1; ++y)
                         fillPixels(pixels + size_t(y) * size_t(width_) + size_t(r.x0), size_t(r.x1 - r.x0),
                                    p.clearValue);
                 drawShapes(r, y0, y1, true);
-                if (split > 0) copyRows(r, y0, y1, pixels, kept);
+                if (split > 0) kept.save(r, y0, y1, pixels);
             }
             drawShapes(r, y0, y1, false);
         }

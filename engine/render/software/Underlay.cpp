@@ -1,6 +1,7 @@
 #include "engine/render/software/Underlay.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace eng::swr {
 
@@ -11,8 +12,7 @@ size_t Underlay::begin(size_t unchanged, int width, int height) {
         height_ = height;
         tilesX_ = (width + kTile - 1) / kTile;
         tilesY_ = (height + kTile - 1) / kTile;
-        pixels_.clear();
-        pixels_.shrink_to_fit();
+        pixels_.release();
     }
     // One of the kept quads changed, or quads came or went among them (so the first quads_ of
     // this frame are not those kept): what was kept is of no use. Then, and with nothing kept
@@ -22,7 +22,7 @@ size_t Underlay::begin(size_t unchanged, int width, int height) {
         quads_ = unchanged;
     }
     if (quads_ > 0 && pixels_.empty()) {
-        pixels_.resize(size_t(width_) * size_t(height_));
+        pixels_.allocate(size_t(tilesX_) * size_t(tilesY_) * kTile * kTile);
         valid_.assign(size_t(tilesX_) * size_t(tilesY_), 0);
     }
     return quads_;
@@ -57,6 +57,29 @@ void Underlay::keep(const PixelRect& r) {
             valid_[size_t(ty) * size_t(tilesX_) + size_t(tx)] = 1;
             anyValid_ = true;
         }
+}
+
+template <typename Copy> void Underlay::eachTileRow(const PixelRect& r, int y0, int y1, Copy copy) {
+    for (int y = y0; y < y1; ++y) {
+        const size_t tileRow = size_t(y / kTile) * size_t(tilesX_), inTile = size_t(y % kTile) * kTile;
+        for (int x = r.x0; x < r.x1;) {
+            const int n = std::min(kTile - x % kTile, r.x1 - x);
+            uint32_t* kept =
+                pixels_.data() + (tileRow + size_t(x / kTile)) * kTile * kTile + inTile + size_t(x % kTile);
+            copy(size_t(y) * size_t(width_) + size_t(x), kept, size_t(n) * sizeof(uint32_t));
+            x += n;
+        }
+    }
+}
+
+void Underlay::save(const PixelRect& r, int y0, int y1, const uint32_t* picture) {
+    eachTileRow(r, y0, y1,
+                [&](size_t at, uint32_t* kept, size_t bytes) { std::memcpy(kept, picture + at, bytes); });
+}
+
+void Underlay::restore(const PixelRect& r, int y0, int y1, uint32_t* picture) {
+    eachTileRow(r, y0, y1,
+                [&](size_t at, uint32_t* kept, size_t bytes) { std::memcpy(picture + at, kept, bytes); });
 }
 
 } // namespace eng::swr

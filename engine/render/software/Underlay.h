@@ -5,6 +5,7 @@
 // 16 x 16 pixels; a tile becomes valid once a redraw has drawn it there, and all are forgotten
 // when one of the first quads changes (or quads come or go among them).
 #include "engine/render/software/Damage.h"
+#include "engine/render/software/ZeroPages.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,10 +32,15 @@ public:
     bool holds(const PixelRect& r) const;
     // The rectangle's pixels were copied in (after its first quads were drawn).
     void keep(const PixelRect& r);
-    uint32_t* pixels() { return pixels_.data(); }
+    // Rows y0 .. y1 of r copied between the picture (of the width begin() was given) and the
+    // kept pixels, which are stored tile by tile, so that keeping a few tiles writes only a few
+    // pages.
+    void save(const PixelRect& r, int y0, int y1, const uint32_t* picture);
+    void restore(const PixelRect& r, int y0, int y1, uint32_t* picture);
 
 private:
-    std::vector<uint32_t> pixels_;
+    template <typename Copy> void eachTileRow(const PixelRect& r, int y0, int y1, Copy copy);
+    ZeroPages pixels_;           // only the pages of tiles kept are ever written
     std::vector<uint8_t> valid_; // per tile
     int width_ = 0, height_ = 0, tilesX_ = 0, tilesY_ = 0;
     size_t quads_ = 0;
