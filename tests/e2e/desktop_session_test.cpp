@@ -153,8 +153,13 @@ TEST(DesktopWindow, ASecondStartRaisesTheRunningToyInsteadOfOpeningAnother) {
     const size_t first = session.launch({});
     const std::string window = waitForToy(session);
     ASSERT_FALSE(window.empty()) << session.result(first).err;
-    session.xdo({"windowminimize", "--sync", window});
-    EXPECT_EQ(session.windowInfo(window, "Map State"), "IsUnMapped");
+    // A window the window manager is still taking over can be mapped again after a minimise: it
+    // is asked again until it stays down (a busy machine's start takes that long).
+    for (int i = 0; i < 20 && session.windowInfo(window, "Map State") != "IsUnMapped"; ++i) {
+        session.xdo({"windowminimize", "--sync", window});
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    ASSERT_EQ(session.windowInfo(window, "Map State"), "IsUnMapped");
 
     const size_t second = session.launch({});
     ASSERT_TRUE(session.waitForEnd(second, 60)) << "the second start did not end";
