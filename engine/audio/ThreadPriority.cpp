@@ -14,6 +14,7 @@
 
 namespace eng::audio {
 
+#ifdef __linux__
 namespace {
 // The lowest real-time priority: ahead of every ordinary thread, and below every sound server's
 // threads (JACK's own, and the ones its library makes in this process for ALSA's JACK plugin).
@@ -21,6 +22,7 @@ constexpr int kRealTimePriority = 1;
 // As far down as a busy machine needs and no further.
 constexpr int kNicest = -11;
 } // namespace
+#endif
 
 std::string ThreadPriority::describe() const {
     switch (got) {

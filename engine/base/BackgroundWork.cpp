@@ -1,5 +1,7 @@
 #include "engine/base/BackgroundWork.h"
 
+#include "engine/base/UsableCpus.h"
+
 #include "engine/base/MainThreadQueue.h"
 
 #include <algorithm>
@@ -20,11 +22,7 @@ namespace {
 
 // A build without threads (a page without shared memory) runs each job on the main thread, in
 // the frame after it was posted, and its follow-up in the frame after that.
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-constexpr bool kThreads = false;
-#else
-constexpr bool kThreads = true;
-#endif
+constexpr bool kThreads = kThreadsAvailable;
 
 // Icons of a screen arrive together: a few threads decode them side by side rather than one
 // after another (twelve took twelve times one).

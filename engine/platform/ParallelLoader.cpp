@@ -53,6 +53,11 @@ void ParallelLoader::start(int threads) {
     finish();
     started_ = std::move(jobs_);
     jobs_.clear();
+    // Without threads the decoding is done here, before the caller goes on; finish() commits.
+    if (!kThreadsAvailable) {
+        decodeAll(started_, 1);
+        return;
+    }
     decoding_ = std::thread([this, threads] { decodeAll(started_, threads); });
 }
 
