@@ -22,14 +22,10 @@
 
 namespace eng {
 
-namespace {
-
-int fail(int code, const std::string& message) {
+int failRun(int code, const std::string& message) {
     std::fprintf(stderr, "music-toy: %s\n", message.c_str());
     return code;
 }
-
-} // namespace
 
 Program::Program(const LaunchOptions& options, std::optional<ScriptPlayer> player, Platform& platform)
     : options_(options), player_(std::move(player)), platform_(platform),
@@ -52,12 +48,12 @@ int Program::start() {
     director_ = Director::getInstance();
     if (!app_) {
         torn_ = true; // nothing to tear down yet
-        return fail(1, "the application could not be created");
+        return failRun(1, "the application could not be created");
     }
     app_->initGLContextAttrs();
     if (!app_->applicationDidFinishLaunching()) {
         tearDown();
-        return fail(1, "the application did not launch");
+        return failRun(1, "the application did not launch");
     }
     if (!director_->getOpenGLView()) director_->setOpenGLView(GLView::create("Music"));
     view_ = director_->getOpenGLView();
@@ -65,7 +61,7 @@ int Program::start() {
     // Script commands may name hooks that the launch registered.
     if (player_ && !player_->script().checkCommands(options_.scriptPath, message)) {
         tearDown();
-        return fail(2, message);
+        return failRun(2, message);
     }
 
     renderer_->resize(int(std::lround(view_->getFrameSize().width)),
@@ -74,14 +70,14 @@ int Program::start() {
     window_ = platform_.openWindow(view_->getViewName(), screen_, message);
     if (!window_) {
         tearDown();
-        return fail(1, "cannot open the window: " + message);
+        return failRun(1, "cannot open the window: " + message);
     }
     platform_.startSound();
     MainThreadQueue::instance().setWaker(platform_.waker());
     if (!options_.audioOutPath.empty()) {
         if (!AudioEngine::startRecording(options_.audioOutPath, &message)) {
             tearDown();
-            return fail(1, "cannot record the sound to " + options_.audioOutPath + ": " + message);
+            return failRun(1, "cannot record the sound to " + options_.audioOutPath + ": " + message);
         }
         recording_ = true;
     }
@@ -143,7 +139,7 @@ void Program::takeShots(const Letterbox& shown) {
         std::filesystem::path path = std::filesystem::path(options_.screenshotDir) / (shot->name + ".png");
         std::string message;
         if (!saveScreenPNG(*renderer_, shown, path.string(), &message)) {
-            fail(1, options_.scriptPath + ":" + std::to_string(shot->line) + ": " + message);
+            failRun(1, options_.scriptPath + ":" + std::to_string(shot->line) + ": " + message);
             exitCode_ = 1;
         }
     }

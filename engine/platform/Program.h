@@ -20,6 +20,9 @@ class GLView;
 class Renderer;
 class SoftwareRenderer;
 
+// Says why a run ends (on stderr, as "music-toy: ...") and gives its exit code back.
+int failRun(int code, const std::string& message);
+
 class Program {
 public:
     struct Next {

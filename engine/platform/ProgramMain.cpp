@@ -2,6 +2,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/platform/LaunchOptions.h"
+#include "engine/platform/Program.h"
 #include "engine/platform/Script.h"
 #include "engine/platform/desktop/DesktopPlatform.h"
 #include "engine/platform/headless/HeadlessPlatform.h"
@@ -11,15 +12,6 @@
 #include <optional>
 
 namespace eng {
-
-namespace {
-
-int fail(int code, const std::string& message) {
-    std::fprintf(stderr, "music-toy: %s\n", message.c_str());
-    return code;
-}
-
-} // namespace
 
 int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
     LaunchOptions options;
@@ -32,29 +24,29 @@ int runProgram(int argc, const char* const* argv, const ProgramSetup& setup) {
         std::printf("%s\n", LaunchOptions::version());
         return 0;
     case LaunchOptions::Parse::Error:
-        return fail(2, message + " (see --help)");
+        return failRun(2, message + " (see --help)");
     case LaunchOptions::Parse::Run:
         break;
     }
     setLogVerbose(options.verbose);
-    if (!options.headless && !setup.openWindow) return fail(2, "this build has no window; use --headless");
+    if (!options.headless && !setup.openWindow) return failRun(2, "this build has no window; use --headless");
     // A wrong --resources would otherwise run silently without pictures or sound.
     if (options.resourceDir != setup.defaultResourceDir &&
         !LaunchOptions::isResourceRoot(options.resourceDir, message))
-        return fail(2, message);
+        return failRun(2, message);
 
     std::optional<ScriptPlayer> player;
     if (!options.scriptPath.empty()) {
         std::optional<Script> script = Script::load(options.scriptPath, message);
-        if (!script) return fail(2, message);
+        if (!script) return failRun(2, message);
         player.emplace(std::move(*script));
     }
     if (!options.screenshotDir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(options.screenshotDir, ec);
         if (ec)
-            return fail(2, "cannot create the screenshot directory " + options.screenshotDir + ": " +
-                               ec.message());
+            return failRun(2, "cannot create the screenshot directory " + options.screenshotDir + ": " +
+                                  ec.message());
     }
     return options.headless ? runHeadless(options, std::move(player), setup)
                             : runDesktop(options, std::move(player), setup);
