@@ -23,6 +23,17 @@ namespace eng {
 
 namespace {
 
+// One reference to SDL's video and events, set up as the window needs them. False, with SDL's
+// reason, when they cannot start.
+bool initSdlVideo(std::string* error) {
+    // Touches arrive as finger events; the mouse is read as itself, never as a finger.
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    prepareSdlVideo();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
+    if (error) *error = SDL_GetError();
+    return false;
+}
+
 // The window, its events, and which of three ways shows the frames: the window's own surface
 // (no GPU), a streaming texture of an accelerated renderer, or the GPU renderer's own picture.
 // What a window whose X server died leaves behind (see ~SdlWindow): kept reachable, never freed.
@@ -51,13 +62,7 @@ public:
     }
 
     bool open(const std::string& title, int width, int height, std::string& error) {
-        // Touches arrive as finger events; the mouse is read as itself, never as a finger.
-        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-        prepareSdlVideo();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            error = SDL_GetError();
-            return false;
-        }
+        if (!initSdlVideo(&error)) return false;
         videoStarted_ = true;
         if (!sdlVideoDriverShows(error)) return false;
         // The view keeps the launch ratio through every resize; the toy's fitting was made for it.
@@ -224,10 +229,8 @@ private:
 } // namespace
 
 void startSdlVideo() {
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    prepareSdlVideo();
     // Held to the process's end: SDL must not be asked to stop a window system that may be gone.
-    SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    initSdlVideo(nullptr);
 }
 
 std::unique_ptr<Window> openSdlWindow(const std::string& title, int width, int height, std::string& error) {
