@@ -20,14 +20,12 @@ namespace eng {
 
 namespace {
 
-// A build without threads (a page without shared memory) runs each job on the main thread, in
-// the frame after it was posted, and its follow-up in the frame after that.
-constexpr bool kThreads = kThreadsAvailable;
-
 // Icons of a screen arrive together: a few threads decode them side by side rather than one
-// after another (twelve took twelve times one).
+// after another (twelve took twelve times one). A build without threads (a page without shared
+// memory) runs each job on the main thread, in the frame after it was posted, and its follow-up
+// in the frame after that.
 unsigned threadCount() {
-    return kThreads ? std::clamp(std::thread::hardware_concurrency(), 2u, 4u) : 0u;
+    return kThreadsAvailable ? std::clamp(std::thread::hardware_concurrency(), 2u, 4u) : 0u;
 }
 
 class Worker {
@@ -49,7 +47,7 @@ public:
     }
 
     void enqueue(uint64_t id, std::function<void()> job) {
-        if (!kThreads) {
+        if (!kThreadsAvailable) {
             MainThreadQueue::instance().post(
                 [generation = generation_, id, job = std::move(job)] { runInline(generation, id, job); });
             return;
