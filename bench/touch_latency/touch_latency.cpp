@@ -555,7 +555,7 @@ struct Run {
     int underruns = 0;            // snd_pcm_recover calls while clicking: the device ran dry
     std::vector<double> spans;    // with --trace, while clicking: ms the main thread spent between
                                   // two event waits (a frame's work, or handling what woke it)
-    std::vector<double> presents; // ms per SDL_RenderPresent
+    std::vector<double> presents; // ms per present (the pieces of one frame counted together)
 };
 
 // The clicks and records of a later round after those of the earlier ones.
@@ -645,9 +645,18 @@ Run measure(const char* name, const std::vector<std::string>& command, const std
     for (const ProbeReader::Entry& e : probe.others)
         run.underruns += e.kind == probe::kRecover && !run.clicks.empty() && e.begin >= run.clicks[0].arrival;
     const ProbeReader::Entry* lastWait = nullptr;
+    int64_t lastPresentEnd = -1;
     for (const ProbeReader::Entry& e : probe.others) {
         if (run.clicks.empty() || e.begin < run.clicks[0].arrival) continue;
-        if (e.kind == probe::kPresent) run.presents.push_back(double(e.end - e.begin) / 1000.0);
+        if (e.kind == probe::kPresent) {
+            // The toy sends a busy frame in pieces a fraction of a millisecond apart: one present.
+            const double ms = double(e.end - e.begin) / 1000.0;
+            if (lastPresentEnd >= 0 && e.begin - lastPresentEnd < 2000 && !run.presents.empty())
+                run.presents.back() += ms;
+            else
+                run.presents.push_back(ms);
+            lastPresentEnd = e.end;
+        }
         if (e.kind != probe::kWait) continue;
         if (lastWait) run.spans.push_back(double(e.begin - lastWait->end) / 1000.0);
         lastWait = &e;

@@ -87,20 +87,13 @@ int Program::start() {
     drawing_ = gpu ? gpu : renderer_.get();
     director_->setRenderer(drawing_);
     // A window's frame is drawn after the toy's update and scene walk, by the step, which looks
-    // for input between the pieces it draws: a touch that comes while the frame is rasterised is
-    // handed over then (the toy's own frame is over), not after the frame and its present.
+    // for input between the pieces it draws and presents: a touch that comes while the frame is
+    // rasterised or sent is handed over then (the toy's own frame is over), not after the frame
+    // and its present.
     if (platform_.takesInputWhileDrawing() && drawing_ == renderer_.get()) {
         renderer_->setFinishAtEndFrame(false);
-        renderer_->setBetweenPieces([this] {
-            if (!looking_) return;
-            const auto now = std::chrono::steady_clock::now();
-            if (now - lastLook_ < std::chrono::microseconds(500)) return;
-            lastLook_ = now;
-            if (!window_->mayHaveInput() && MainThreadQueue::instance().pendingCount() == 0) return;
-            window_->poll(*view_, input_);
-            input_.deliver(TouchInput::instance(), EventDispatcher::instance());
-            MainThreadQueue::instance().runPending();
-        });
+        renderer_->setBetweenPieces([this] { lookForInput(); });
+        window_->setBetweenPieces([this] { lookForInput(); });
     }
 
     // The first scene's first picture reaches the screen, and the shots of time 0, before its
@@ -115,6 +108,18 @@ int Program::start() {
     renderer_->clearDamage();
     platform_.clock().restart(0);
     return 0; // a shot that failed ends the run with 1 later, but the run goes on
+}
+
+// At most every half millisecond, and only while the step draws or presents its frame.
+void Program::lookForInput() {
+    if (!looking_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastLook_ < std::chrono::microseconds(500)) return;
+    lastLook_ = now;
+    if (!window_->mayHaveInput() && MainThreadQueue::instance().pendingCount() == 0) return;
+    window_->poll(*view_, input_);
+    input_.deliver(TouchInput::instance(), EventDispatcher::instance());
+    MainThreadQueue::instance().runPending();
 }
 
 bool Program::waitForInput(int milliseconds) {
@@ -150,6 +155,7 @@ int Program::finish() {
     if (finished_) return exitCode_;
     finished_ = true;
     renderer_->setBetweenPieces(nullptr);
+    if (window_) window_->setBetweenPieces(nullptr);
     if (midi_) midi_->stop();
     if (!torn_) tearDown();
     midi_.reset();

@@ -63,6 +63,7 @@ public:
 private:
     bool takeWindowChanges();
     void drawLookingForInput();
+    void lookForInput();
     void openMidiWhenWanted();
     void present();
     void takeShots(const Letterbox& shown);
@@ -86,7 +87,7 @@ private:
     bool inBackground_ = false;
     bool torn_ = false;     // the engine was torn down
     bool finished_ = false; // and the window closed
-    bool looking_ = false;  // only while the step itself draws the frame, never inside a present
+    bool looking_ = false;  // only while the step itself draws and presents the frame
     std::chrono::steady_clock::time_point lastLook_{};
     int64_t frame_ = 0;
     int framesAfterScript_ = 0;

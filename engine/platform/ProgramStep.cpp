@@ -95,9 +95,12 @@ Program::Next Program::step() {
     // A frame that changed nothing is not shown again: the window keeps the last one.
     bool presented = false;
     if (drawing_->hasDamage() || input_.exposed) {
-        window_->present(*renderer_);
-        renderer_->clearDamage();
+        // An expose polled between the present's pieces is for the next frame.
         input_.exposed = false;
+        looking_ = true;
+        window_->present(*renderer_);
+        looking_ = false;
+        renderer_->clearDamage();
         presented = true;
     }
     next.interval = std::max(director_->getAnimationInterval(), 0.001f);

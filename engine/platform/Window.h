@@ -30,6 +30,10 @@ public:
     // Shows the frame 1:1 in the view's place, with the bars beside it; only its damage since the
     // last present needs to go up (the caller clears it).
     virtual void present(const SoftwareRenderer& frame) = 0;
+    // Called between the pieces a long present sends (outside the window system's calls): a
+    // loop may look for input there, poll() included. A window that sends a frame in one piece
+    // never calls it.
+    virtual void setBetweenPieces(std::function<void()> /*fn*/) {}
     // Where the view sits in the window now.
     virtual Letterbox letterbox() const = 0;
     // A renderer that draws straight into the window (the GPU), following view; null when the

@@ -162,7 +162,11 @@ void SoftwareRenderer::finishFrame() const {
             for (int i = 0; i < count; ++i)
                 fn(i);
         else
-            p.workers->forEach(count, fn);
+            p.workers->forEach(count, fn, &betweenPieces_);
+    };
+    const std::thread::id caller = std::this_thread::get_id();
+    auto lookBetween = [&] {
+        if (betweenPieces_ && std::this_thread::get_id() == caller) betweenPieces_();
     };
     int threads = onCaller ? 1 : p.workers->threads();
 
@@ -172,6 +176,9 @@ void SoftwareRenderer::finishFrame() const {
         p.rows.resize(slots);
     }
     Shape* shapes = p.shapes.data();
+    // Once before the setting up (what came during the scene walk), then between the caller's
+    // pieces and while it waits for the other threads'.
+    if (betweenPieces_) betweenPieces_();
     auto prepare = [&](int chunk) {
         swr::VisibleMemo memo;
         size_t end = std::min(p.quads.size(), size_t(chunk + 1) * kQuadsPerChunk);
@@ -184,6 +191,7 @@ void SoftwareRenderer::finishFrame() const {
             }
             prepareQuad(i, shapes, memo);
         }
+        lookBetween();
     };
     forEach(int((p.quads.size() + kQuadsPerChunk - 1) / kQuadsPerChunk), prepare);
 
@@ -193,12 +201,9 @@ void SoftwareRenderer::finishFrame() const {
     int bandRows = std::clamp((height_ + quarterShare - 1) / quarterShare, kMinBandRows, kMaxBandRows);
     int bands = (height_ + bandRows - 1) / bandRows;
     binShapes(slots, bands, bandRows);
-    // Once before the drawing (what came during the scene walk), then between the caller's pieces.
-    if (betweenPieces_) betweenPieces_();
-    const std::thread::id caller = std::this_thread::get_id();
     auto band = [&](int b) {
         drawBand(b, bandRows);
-        if (betweenPieces_ && std::this_thread::get_id() == caller) betweenPieces_();
+        lookBetween();
     };
     forEach(bands, band);
     if (!p.wholeFrame && p.underlayQuads > 0)

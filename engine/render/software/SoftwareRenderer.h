@@ -86,9 +86,10 @@ public:
     // a caller can do other work (take input) between the scene's draw and its rasterising.
     void setFinishAtEndFrame(bool on) { finishAtEndFrame_ = on; }
     void finish() const { finishFrame(); }
-    // Called on the thread that finishes a frame between the pieces it draws itself (about every
-    // tenth of a millisecond on a busy frame, not at all on a still one): a window loop looks
-    // for input there, so a touch need not wait for the whole frame. It must not use this renderer.
+    // Called on the thread that finishes a frame between the pieces it sets up and draws itself,
+    // and while it waits for the other threads' last pieces (about every tenth of a millisecond
+    // on a busy frame, not at all on a still one): a window loop looks for input there, so a
+    // touch need not wait for the whole frame. It must not use this renderer.
     void setBetweenPieces(std::function<void()> fn) { betweenPieces_ = std::move(fn); }
 
     // Pixels the quads' spans have drawn since the renderer was made (clears and kept pixels

@@ -1,5 +1,7 @@
 #include "engine/render/software/Workers.h"
 
+#include <chrono>
+
 namespace eng::swr {
 
 Workers::Workers(int threads) {
@@ -17,7 +19,8 @@ Workers::~Workers() {
         t.join();
 }
 
-void Workers::run(int count, void (*fn)(void*, int), void* context) {
+void Workers::run(int count, void (*fn)(void*, int), void* context,
+                  const std::function<void()>* whileWaiting) {
     if (count <= 0) return;
     if (threads_.empty() || count == 1) {
         for (int i = 0; i < count; ++i)
@@ -37,7 +40,17 @@ void Workers::run(int count, void (*fn)(void*, int), void* context) {
     wake_.notify_all();
     work(generation);
     std::unique_lock<std::mutex> lock(mutex_);
-    done_.wait(lock, [&] { return finished_.load(std::memory_order_acquire) == count; });
+    auto allDone = [&] { return finished_.load(std::memory_order_acquire) == count; };
+    if (!whileWaiting || !*whileWaiting) {
+        done_.wait(lock, allDone);
+        return;
+    }
+    // A worker the machine has put aside can hold its last item for milliseconds.
+    while (!done_.wait_for(lock, std::chrono::microseconds(250), allDone)) {
+        lock.unlock();
+        (*whileWaiting)();
+        lock.lock();
+    }
 }
 
 void Workers::workerLoop() {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -21,10 +22,13 @@ public:
     int threads() const { return int(threads_.size()) + 1; }
 
     // Calls fn(context, i) once for every i in [0, count) and returns when all calls are done.
-    void run(int count, void (*fn)(void*, int), void* context);
-    template <class F> void forEach(int count, F& f) {
+    // While the caller waits for the others' last items it calls whileWaiting, if given, about
+    // every quarter of a millisecond (a window loop looks for input there).
+    void run(int count, void (*fn)(void*, int), void* context,
+             const std::function<void()>* whileWaiting = nullptr);
+    template <class F> void forEach(int count, F& f, const std::function<void()>* whileWaiting = nullptr) {
         run(
-            count, [](void* c, int i) { (*static_cast<F*>(c))(i); }, &f);
+            count, [](void* c, int i) { (*static_cast<F*>(c))(i); }, &f, whileWaiting);
     }
 
 private:

@@ -17,6 +17,9 @@ namespace eng {
 namespace {
 
 constexpr int kEdgeDepth = LetterboxBars::kEdgeDepth;
+// Pixels converted and sent in one piece when the caller looks for input between pieces: about
+// a tenth of a millisecond of the window system's copy, where a whole 1917 x 1080 frame takes one.
+constexpr int kPiecePixels = 1 << 18;
 
 // Where a 32-bit surface keeps red, green and blue.
 struct Shifts {
@@ -103,7 +106,8 @@ std::vector<SDL_Rect> SdlSurfacePresenter::fillBars(SDL_Surface* surface, const 
     return {rects[0], rects[1]};
 }
 
-void SdlSurfacePresenter::present(const SoftwareRenderer& frame, const Letterbox& box, bool whole) {
+void SdlSurfacePresenter::present(const SoftwareRenderer& frame, const Letterbox& box, bool whole,
+                                  const std::function<void()>& betweenPieces) {
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface || frame.width() <= 0 || frame.height() <= 0) return;
     const bool oneToOne = frame.width() == box.width && frame.height() == box.height;
@@ -117,12 +121,32 @@ void SdlSurfacePresenter::present(const SoftwareRenderer& frame, const Letterbox
     std::vector<SDL_Rect> sent;
     bool barsChanged = !box.fillsScreen() && whole;
     if (!whole) {
+        // What is converted goes up before the next piece is converted, so the window system's
+        // copy of a busy frame is cut into pieces too. The surface outlives a resize polled
+        // between pieces (SDL only marks it stale), so the pieces after it stay safe to write.
+        int converted = 0;
         for (const swr::PixelRect& r : frame.damage()) {
             const int x0 = std::clamp(r.x0, 0, box.width), x1 = std::clamp(r.x1, 0, box.width);
             const int y0 = std::clamp(r.y0, 0, box.height), y1 = std::clamp(r.y1, 0, box.height);
             if (x0 >= x1 || y0 >= y1) continue;
-            copyRect(frame, surface, x0, y0, x1, y1, box.x + x0, box.y + y0);
-            sent.push_back(SDL_Rect{box.x + x0, box.y + y0, x1 - x0, y1 - y0});
+            const int pieceRows = betweenPieces ? std::max(1, kPiecePixels / (x1 - x0)) : y1 - y0;
+            for (int y = y0; y < y1; y += pieceRows) {
+                const int end = std::min(y1, y + pieceRows);
+                if (converted >= kPiecePixels) {
+                    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+#ifdef __SSE2__
+                    _mm_sfence();
+#endif
+                    SDL_UpdateWindowSurfaceRects(window_, sent.data(), int(sent.size()));
+                    sent.clear();
+                    converted = 0;
+                    betweenPieces();
+                    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+                }
+                copyRect(frame, surface, x0, y, x1, end, box.x + x0, box.y + y);
+                sent.push_back(SDL_Rect{box.x + x0, box.y + y, x1 - x0, end - y});
+                converted += (x1 - x0) * (end - y);
+            }
             // The bars follow the outer pixels on their sides.
             if (box.barsAtSides() ? x0 < kEdgeDepth || x1 > box.width - kEdgeDepth
                                   : y0 < kEdgeDepth || y1 > box.height - kEdgeDepth)

@@ -6,6 +6,7 @@
 #include "engine/screen/Letterbox.h"
 #include "engine/screen/LetterboxBars.h"
 
+#include <functional>
 #include <vector>
 
 struct SDL_Window;
@@ -19,8 +20,10 @@ class SoftwareRenderer;
 class SdlSurfacePresenter {
 public:
     explicit SdlSurfacePresenter(SDL_Window* window) : window_(window) {}
-    // Whole: everything goes up again (an expose, say), not only the frame's damage.
-    void present(const SoftwareRenderer& frame, const Letterbox& box, bool whole);
+    // Whole: everything goes up again (an expose, say), not only the frame's damage. A large
+    // damage goes up in pieces, with betweenPieces (if set) called after each but the last.
+    void present(const SoftwareRenderer& frame, const Letterbox& box, bool whole,
+                 const std::function<void()>& betweenPieces = {});
 
 private:
     void copyRect(const SoftwareRenderer& frame, SDL_Surface* surface, int x0, int y0, int x1, int y1,

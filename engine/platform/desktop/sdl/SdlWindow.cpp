@@ -131,6 +131,8 @@ public:
 
     Letterbox letterbox() const override { return letterbox_; }
 
+    void setBetweenPieces(std::function<void()> fn) override { betweenPieces_ = std::move(fn); }
+
     void present(const SoftwareRenderer& frame) override {
         if (gpuPresenter_) {
             drawableSize(shownOutputW_, shownOutputH_);
@@ -138,14 +140,18 @@ public:
             return;
         }
         if (frame.width() <= 0 || frame.height() <= 0) return;
+        drawableSize(shownOutputW_, shownOutputH_);
         if (surface_) {
             // The surface keeps its pixels; after an expose or a new drawable everything goes up.
-            surface_->present(frame, letterbox_, surfaceLost_);
+            // Between its pieces the loop may poll: an expose or a resize that comes then is
+            // kept for the next present, and this one goes on with the box it began with.
+            const bool whole = surfaceLost_;
+            const Letterbox box = letterbox_;
             surfaceLost_ = false;
+            surface_->present(frame, box, whole, betweenPieces_);
         } else {
             texturePresenter_->present(frame, letterbox_);
         }
-        drawableSize(shownOutputW_, shownOutputH_);
     }
 
 private:
@@ -218,7 +224,8 @@ private:
     std::unique_ptr<SdlTexturePresenter> texturePresenter_;
     std::unique_ptr<SdlGpuPresenter> gpuPresenter_; // once the GPU draws the frames
     std::unique_ptr<SdlInput> input_;
-    bool surfaceLost_ = false; // an expose or a new drawable: the surface's pixels must all go up
+    bool surfaceLost_ = false;            // an expose or a new drawable: the surface's pixels must all go up
+    std::function<void()> betweenPieces_; // the loop's look for input during a long present
     double ratio_ = kWidestViewRatio;
     Letterbox letterbox_;
     int shownOutputW_ = 0, shownOutputH_ = 0; // the drawable's size when the last picture went up

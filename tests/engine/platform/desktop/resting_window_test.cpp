@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -45,6 +46,7 @@ struct Seen {
     int longestWaitMs = 0; // the longest wait the loop asked for
     std::optional<double> touchAt, touchTimerAt, launchTimerAt, launchTimerEngineTime;
     std::optional<double> postedFunctionRanAt;
+    bool touchInPresent = false; // the touch reached the toy between a present's pieces
 } g_seen;
 
 // A still square, a timer set at the launch, and a touch that sets a timer of its own.
@@ -91,6 +93,7 @@ public:
     static inline std::condition_variable cv;
     static inline bool woken = false;
     static inline double touchAt = -1, endAt = 1.5;
+    static inline bool touchWhilePresenting = false; // the touch comes in the middle of a present
 
     static void wake() {
         std::lock_guard<std::mutex> lock(mutex);
@@ -117,7 +120,17 @@ public:
         }
         return take(input);
     }
-    void present(const SoftwareRenderer&) override { ++g_seen.presents; }
+    // Sent in two pieces, as a large frame goes up; the touch, if it is to come now, comes
+    // while the first is sent.
+    void present(const SoftwareRenderer&) override {
+        ++g_seen.presents;
+        if (!betweenPieces_) return;
+        if (touchWhilePresenting && !touched_ && g_seen.presents > 5) touchAt = since(g_seen.opened);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1)); // past the loop's half millisecond
+        betweenPieces_();
+        if (touched_ && g_seen.touchAt && !g_seen.touchInPresent) g_seen.touchInPresent = true;
+    }
+    void setBetweenPieces(std::function<void()> fn) override { betweenPieces_ = std::move(fn); }
     Letterbox letterbox() const override { return Letterbox::atLaunch(960, 640); }
 
 private:
@@ -136,6 +149,7 @@ private:
         return any;
     }
     bool touched_ = false;
+    std::function<void()> betweenPieces_;
 };
 
 class RestingWindow : public ::testing::Test {
@@ -145,6 +159,7 @@ protected:
         FakeWindow::woken = false;
         FakeWindow::touchAt = -1;
         FakeWindow::endAt = 1.5;
+        FakeWindow::touchWhilePresenting = false;
     }
     int run() {
         const char* argv[] = {"music-toy"};
@@ -201,6 +216,17 @@ TEST_F(RestingWindow, ABusyWindowLooksForInputWhileItDrawsAFrame) {
     ASSERT_GT(g_seen.presents, 10);
     // One look at the start of every frame, and at least one more once its drawing begins.
     EXPECT_GE(g_seen.frames, 2 * g_seen.presents - 1);
+}
+
+// A frame sent in pieces is a safe point between them too: the toy's frame is over, so a touch
+// that comes while a busy frame goes up is handed over before the rest of it is sent.
+TEST_F(RestingWindow, ATouchDuringALongPresentIsTakenBetweenItsPieces) {
+    g_seen.moving = true;
+    FakeWindow::touchWhilePresenting = true;
+    FakeWindow::endAt = 0.5;
+    ASSERT_EQ(run(), 0);
+    ASSERT_TRUE(g_seen.touchAt);
+    EXPECT_TRUE(g_seen.touchInPresent);
 }
 
 } // namespace

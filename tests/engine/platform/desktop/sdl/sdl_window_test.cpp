@@ -247,6 +247,22 @@ TEST_F(SdlWindowTest, SmallChangesReachTheScreenAndTheBarsFollowTheEdge) {
     std::array<int, 3> bar = leftBar();
     EXPECT_GT(bar[1], bar[0]) << "the bar follows the edge";
 
+    // A change over most of the view goes up in pieces, the window polled between them as the
+    // loop does; every piece reaches the screen.
+    int looks = 0;
+    window->setBetweenPieces([&] {
+        ++looks;
+        eng::FrameInput polled;
+        window->poll(*view, polled);
+    });
+    square->setScale(150); // 600 x 600 design units
+    show({480, 320});
+    EXPECT_GE(looks, 1);
+    for (float y : {60.0f, 320.0f, 580.0f})
+        EXPECT_TRUE(isGreen(screenAt({480, y}))) << "row " << y;
+    EXPECT_GT(screenAt({100, 320})[0], 180) << "the background beside it";
+    window->setBetweenPieces(nullptr);
+
     square->release();
     view->release();
     window.reset();
