@@ -110,11 +110,12 @@ int Program::start() {
     return 0; // a shot that failed ends the run with 1 later, but the run goes on
 }
 
-// At most every half millisecond, and only while the step draws or presents its frame.
+// At most every quarter of a millisecond (a look that finds nothing costs a system call), and
+// only while the step draws or presents its frame.
 void Program::lookForInput() {
     if (!looking_) return;
     const auto now = std::chrono::steady_clock::now();
-    if (now - lastLook_ < std::chrono::microseconds(500)) return;
+    if (now - lastLook_ < std::chrono::microseconds(250)) return;
     lastLook_ = now;
     if (!window_->mayHaveInput() && MainThreadQueue::instance().pendingCount() == 0) return;
     window_->poll(*view_, input_);

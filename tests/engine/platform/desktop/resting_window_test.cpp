@@ -126,7 +126,7 @@ public:
         ++g_seen.presents;
         if (!betweenPieces_) return;
         if (touchWhilePresenting && !touched_ && g_seen.presents > 5) touchAt = since(g_seen.opened);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1)); // past the loop's half millisecond
+        std::this_thread::sleep_for(std::chrono::milliseconds(1)); // past the loop's quarter millisecond
         betweenPieces_();
         if (touched_ && g_seen.touchAt && !g_seen.touchInPresent) g_seen.touchInPresent = true;
     }
