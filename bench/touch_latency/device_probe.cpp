@@ -10,6 +10,10 @@
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
 
+#include <poll.h>
+#include <pthread.h>
+
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -119,6 +123,39 @@ extern "C" int SDL_WaitEventTimeout(SDL_Event* event, int timeout) {
     int type = result && event ? int(event->type) : 0;
     probe::put(ring, probe::kWait, begin, end, timeout, result, type);
     if (result && event && isPress(*event)) probe::put(ring, probe::kButtonDown, end, end, 1);
+    return result;
+}
+
+// The toy waits on the X server's socket itself (a poll beside its wake-up's eventfd) and then
+// takes SDL's events with SDL_PeepEvents: the thread that takes events so is its main thread, and
+// that thread's polls with a timeout are its event waits.
+std::atomic<pthread_t> peepingThread{};
+std::atomic<bool> peeping{false};
+
+extern "C" int SDL_PeepEvents(SDL_Event* events, int count, SDL_eventaction action, Uint32 first,
+                              Uint32 last) {
+    using Peep = int (*)(SDL_Event*, int, SDL_eventaction, Uint32, Uint32);
+    static Peep next = nullptr;
+    int result = realSdl(next, "SDL_PeepEvents")(events, count, action, first, last);
+    if (tracing && action == SDL_GETEVENT) {
+        if (!peeping.exchange(true)) peepingThread = pthread_self();
+        if (result > 0 && events && isPress(events[0])) {
+            int64_t now = probe::nowMicros();
+            probe::put(ring, probe::kButtonDown, now, now, 3);
+        }
+    }
+    return result;
+}
+
+extern "C" int poll(pollfd* fds, nfds_t count, int timeout) {
+    using Poll = int (*)(pollfd*, nfds_t, int);
+    static Poll next = reinterpret_cast<Poll>(dlsym(RTLD_NEXT, "poll"));
+    if (!tracing || timeout == 0 || !peeping.load(std::memory_order_relaxed) ||
+        !pthread_equal(peepingThread.load(std::memory_order_relaxed), pthread_self()))
+        return next(fds, count, timeout);
+    int64_t begin = probe::nowMicros();
+    int result = next(fds, count, timeout);
+    probe::put(ring, probe::kWait, begin, probe::nowMicros(), timeout, result);
     return result;
 }
 

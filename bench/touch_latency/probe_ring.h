@@ -19,7 +19,8 @@ constexpr const char* kTraceVariable = "TOUCH_LATENCY_TRACE";
 
 enum Kind : int32_t {
     kWrite = 1,      // snd_pcm_writei: begin/end of the call, a = frames, b = first frame above kOnset
-    kWait = 2,       // SDL_WaitEventTimeout: a = timeout (ms), b = its result, c = event type
+    kWait = 2,       // SDL_WaitEventTimeout, or a poll with a timeout on the thread that takes SDL's
+                     // events with SDL_PeepEvents: a = timeout (ms), b = its result, c = event type
     kButtonDown = 3, // a left-button or finger press handed to the program (begin = end = then)
     kPresent = 4,    // SDL_RenderPresent, SDL_UpdateWindowSurface(Rects)
     kUpdate = 5,     // SDL_UpdateTexture
