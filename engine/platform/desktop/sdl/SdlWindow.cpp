@@ -16,6 +16,9 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <poll.h>
+#ifdef MT_HAVE_X11
+#include <X11/Xlib.h>
+#endif
 
 #include <string>
 
@@ -80,6 +83,7 @@ public:
         SDL_VERSION(&wm.version);
         if (SDL_GetWindowWMInfo(window_, &wm) && wm.subsystem == SDL_SYSWM_X11 && wm.info.x11.display) {
             xConnection_ = ConnectionNumber(wm.info.x11.display);
+            xDisplay_ = wm.info.x11.display;
             outliveX11ConnectionLoss(wm.info.x11.display);
         }
         WindowDrawing drawing = chooseWindowDrawing(window_, error);
@@ -113,10 +117,14 @@ public:
     }
 
     bool mayHaveInput() override {
-        // Events already queued (pushed by another thread, say), or bytes from the X server: one
-        // system call instead of a full pump of SDL's events.
+        // Events already queued (pushed by another thread, say), events Xlib has read already
+        // (any call that waits for the X server's reply, as a present does, reads the events
+        // before it), or bytes from the X server: one system call instead of a full pump.
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
         if (xConnection_ < 0) return true;
+#ifdef MT_HAVE_X11
+        if (XEventsQueued(static_cast<Display*>(xDisplay_), QueuedAlready) > 0) return true;
+#endif
         pollfd fd{xConnection_, POLLIN, 0};
         return ::poll(&fd, 1, 0) != 0;
     }
@@ -129,9 +137,13 @@ public:
         return true;
     }
 
-    Letterbox letterbox() const override { return letterbox_; }
+    Letterbox letterbox() const override {
+        return letterbox_;
+    }
 
-    void setBetweenPieces(std::function<void()> fn) override { betweenPieces_ = std::move(fn); }
+    void setBetweenPieces(std::function<void()> fn) override {
+        betweenPieces_ = std::move(fn);
+    }
 
     void present(const SoftwareRenderer& frame) override {
         if (gpuPresenter_) {
@@ -230,7 +242,8 @@ private:
     Letterbox letterbox_;
     int shownOutputW_ = 0, shownOutputH_ = 0; // the drawable's size when the last picture went up
     bool videoStarted_ = false;
-    int xConnection_ = -1; // the X server's socket, where the window is on X11
+    int xConnection_ = -1;     // the X server's socket, where the window is on X11
+    void* xDisplay_ = nullptr; // and its Xlib connection
 };
 
 } // namespace

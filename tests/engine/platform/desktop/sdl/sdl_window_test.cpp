@@ -14,6 +14,8 @@
 #include "support/Xvfb.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <gtest/gtest.h>
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -188,6 +190,56 @@ TEST_F(SdlWindowTest, ResizedWindowKeepsItsPictureAndWhereTouchesLand) {
     view->release();
     window.reset();
     SDL_Quit(); // SDL's own helpers (D-Bus) end with it, not with the video subsystem
+}
+
+// Any call that waits for the X server's reply (a present does) reads the events that came
+// before it into Xlib's queue, off the socket: a press waiting there still counts as input to
+// look for, and the next poll takes it.
+TEST_F(SdlWindowTest, APressXlibHasReadAlreadyIsInputToLookFor) {
+    std::string error;
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler desktopLibraries;
+#endif
+    std::unique_ptr<eng::Window> window = eng::openSdlWindow("Music", 960, 640, error);
+    ASSERT_TRUE(window) << error;
+    SDL_Window* sdl = SDL_GetWindowFromID(1);
+    ASSERT_NE(sdl, nullptr);
+    SDL_SysWMinfo wm;
+    SDL_VERSION(&wm.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(sdl, &wm) && wm.subsystem == SDL_SYSWM_X11);
+    eng::GLView* view = eng::GLView::createWithFrameSize("Music", {960, 640});
+    view->retain();
+    view->setDesignResolutionSize(960, 640, eng::ResolutionPolicy::NO_BORDER);
+    eng::FrameInput input;
+    for (int quiet = 0, i = 0; quiet < 10 && i < 200; ++i) { // the window's own start settles
+        window->poll(*view, input);
+        quiet = window->mayHaveInput() ? 0 : quiet + 1;
+        SDL_Delay(10);
+    }
+    ASSERT_FALSE(window->mayHaveInput());
+    input = eng::FrameInput{};
+
+    Display* other = XOpenDisplay(xvfb_.display().c_str());
+    ASSERT_NE(other, nullptr);
+    XEvent press{};
+    press.xbutton.type = ButtonPress;
+    press.xbutton.window = wm.info.x11.window;
+    press.xbutton.button = Button1;
+    press.xbutton.x = 480;
+    press.xbutton.y = 320;
+    press.xbutton.same_screen = True;
+    XSendEvent(other, wm.info.x11.window, False, ButtonPressMask, &press);
+    XSync(other, False);
+    XSync(wm.info.x11.display, False); // the press now sits in Xlib's queue
+    ASSERT_GT(XEventsQueued(wm.info.x11.display, QueuedAlready), 0);
+    EXPECT_TRUE(window->mayHaveInput());
+    window->poll(*view, input);
+    EXPECT_FALSE(input.touches.empty()) << "the press reaches the toy as a touch";
+
+    XCloseDisplay(other);
+    view->release();
+    window.reset();
+    SDL_Quit();
 }
 
 // A window wider than the launch ratio allows (bars at the sides) that changes a little from
