@@ -17,9 +17,10 @@ namespace eng {
 namespace {
 
 constexpr int kEdgeDepth = LetterboxBars::kEdgeDepth;
-// Pixels converted and sent in one piece when the caller looks for input between pieces: about
-// a tenth of a millisecond of the window system's copy, where a whole 1917 x 1080 frame takes one.
-constexpr int kPiecePixels = 1 << 18;
+// Pixels converted and sent in one piece when the caller looks for input between pieces (half
+// a megabyte): on a quiet machine some 0.3 ms of conversion and of the window system's copy,
+// where a whole 1917 x 1080 frame takes 1.5.
+constexpr int kPiecePixels = 1 << 17;
 
 // Where a 32-bit surface keeps red, green and blue.
 struct Shifts {
@@ -117,13 +118,25 @@ void SdlSurfacePresenter::present(const SoftwareRenderer& frame, const Letterbox
             !oneToOne;
     // Whatever bars and view leave (a window between sizes) stays black.
     if (whole) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     std::vector<SDL_Rect> sent;
+    // What is converted goes up before the next piece is converted, so the window system's copy
+    // of a busy frame is cut into pieces too, with the caller's look between them. The surface
+    // outlives a resize polled between pieces (SDL only marks it stale): later pieces stay safe.
+    auto send = [&] {
+        if (sent.empty()) return;
+#ifdef __SSE2__
+        _mm_sfence(); // the streamed pixels are in memory before the window system reads them
+#endif
+        SDL_UpdateWindowSurfaceRects(window_, sent.data(), int(sent.size()));
+        sent.clear();
+    };
+    auto pieceDone = [&] {
+        if (!betweenPieces) return;
+        send();
+        betweenPieces();
+    };
     bool barsChanged = !box.fillsScreen() && whole;
     if (!whole) {
-        // What is converted goes up before the next piece is converted, so the window system's
-        // copy of a busy frame is cut into pieces too. The surface outlives a resize polled
-        // between pieces (SDL only marks it stale), so the pieces after it stay safe to write.
         int converted = 0;
         for (const swr::PixelRect& r : frame.damage()) {
             const int x0 = std::clamp(r.x0, 0, box.width), x1 = std::clamp(r.x1, 0, box.width);
@@ -133,17 +146,12 @@ void SdlSurfacePresenter::present(const SoftwareRenderer& frame, const Letterbox
             for (int y = y0; y < y1; y += pieceRows) {
                 const int end = std::min(y1, y + pieceRows);
                 if (converted >= kPiecePixels) {
-                    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-#ifdef __SSE2__
-                    _mm_sfence();
-#endif
-                    SDL_UpdateWindowSurfaceRects(window_, sent.data(), int(sent.size()));
-                    sent.clear();
+                    pieceDone();
                     converted = 0;
-                    betweenPieces();
-                    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
                 }
+                if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
                 copyRect(frame, surface, x0, y, x1, end, box.x + x0, box.y + y);
+                if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
                 sent.push_back(SDL_Rect{box.x + x0, box.y + y, x1 - x0, end - y});
                 converted += (x1 - x0) * (end - y);
             }
@@ -152,8 +160,11 @@ void SdlSurfacePresenter::present(const SoftwareRenderer& frame, const Letterbox
                                   : y0 < kEdgeDepth || y1 > box.height - kEdgeDepth)
                 barsChanged = !box.fillsScreen();
         }
+        pieceDone();
     } else if (oneToOne) {
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
         copyRect(frame, surface, 0, 0, frame.width(), frame.height(), box.x, box.y);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     } else {
         // The frame right after a resize, drawn at the old size: scaled into the view's place.
         SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(frame.framebuffer()),
@@ -162,25 +173,26 @@ void SdlSurfacePresenter::present(const SoftwareRenderer& frame, const Letterbox
         if (from) {
             SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
             SDL_Rect to{box.x, box.y, box.width, box.height};
-            if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
             SDL_BlitScaled(from, nullptr, surface, &to);
-            if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
             SDL_FreeSurface(from);
         }
     }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (barsChanged) {
+        // Two bars of a phone's screen are a whole piece each.
         bars_.update(box, frame.framebuffer(), frame.pitch(), frame.width(), frame.height());
         for (const SDL_Rect& r : fillBars(surface, box))
-            if (r.w > 0 && r.h > 0) sent.push_back(r);
+            if (r.w > 0 && r.h > 0) {
+                sent.push_back(r);
+                if (!whole) pieceDone();
+            }
     }
-#ifdef __SSE2__
-    _mm_sfence(); // the streamed pixels are in memory before the window system is told to read them
-#endif
     if (whole) {
+#ifdef __SSE2__
+        _mm_sfence();
+#endif
         SDL_UpdateWindowSurface(window_);
-    } else if (!sent.empty()) {
-        SDL_UpdateWindowSurfaceRects(window_, sent.data(), int(sent.size()));
+    } else {
+        send();
     }
     shown_ = surface;
     shownW_ = surface->w;
