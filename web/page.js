@@ -32,44 +32,54 @@
     print: (t) => console.log(t),
     printErr: (t) => console.warn(t),
   };
-  // The shell pack first (the home screen waits for it alone); each instrument's sounds after it,
-  // one at a time in the menu's order, while the toy already runs.
+  // The home screen's pack first (the toy starts once it is in); every other screen's after it,
+  // one at a time in the menu's order, while the toy already runs. Where the launch chose
+  // pictures of twice the density, each pack's twin of them comes too and the two are unpacked
+  // together, so a screen never sees its pictures at the other density.
   const fetchPack = async (p) => {
     const r = await fetch('packs/' + p.file);
     if (!r.ok) throw new Error('pack ' + p.file + ': HTTP ' + r.status);
     return {index: p, bytes: new Uint8Array(await r.arrayBuffer())};
   };
-  const shellIndex = packIndex.packs.find((p) => p.name === 'shell');
-  const denseIndex = packIndex.packs.find((p) => p.name === 'shell-2x');
-  const instrumentIndexes = packIndex.packs.filter((p) => p !== shellIndex && p !== denseIndex);
-  const shellLoaded = fetchPack(shellIndex);
-  let instrumentsLoaded = shellLoaded.then(() => null);
-  const instrumentPacks = instrumentIndexes.map((p) => (instrumentsLoaded = instrumentsLoaded.then(() => fetchPack(p))));
+  const [homeIndex, ...laterIndexes] = packIndex.packs;
+  const homeLoaded = fetchPack(homeIndex);
+  let previous = homeLoaded;
+  const laterLoaded = laterIndexes.map((p) => (previous = previous.then(() => fetchPack(p))));
+  // Started once the density is known (dense: whether twins are wanted).
+  let twinsLoaded = null;
+  function fetchTwins(dense) {
+    let before = Promise.resolve(null);
+    twinsLoaded = packIndex.packs.map((p) => (before = before.then(() => (dense && p.dense ? fetchPack(p.dense) : null))));
+  }
   M = await MusicToy(module);
   const FS = M.FS;
-  function unpack({index, bytes}) {
-    const sounds = [];
+  const fullPath = (path) => (path.startsWith('/') ? path : '/resources/' + path);
+  function unpack(pack) {
+    if (!pack) return;
+    const {index, bytes} = pack;
     for (const f of index.files) {
-      const path = f.path.startsWith('/') ? f.path : '/resources/' + f.path;
+      const path = fullPath(f.path);
       FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
       FS.writeFile(path, bytes.subarray(f.offset, f.offset + f.size));
-      if (f.path.startsWith('sounds_ogg/')) sounds.push(f.path.slice('sounds_ogg/'.length));
     }
-    return sounds;
   }
-  unpack(await shellLoaded);
-  // A pack that comes after the launch (whose loading found none of its sounds) is decoded now,
-  // between frames, so its first notes do not wait for a decode.
-  const packsArrived = Promise.all(instrumentPacks.map((loaded) => loaded.then((pack) => {
-    const sounds = unpack(pack);
-    if (state.started) {
-      const names = toHeap(sounds.join('\n'));
-      M._mt_preload_sounds(names);
-      M._free(names);
-    }
-    state.packsArrived = (state.packsArrived || 0) + 1;
-  })));
-  packsArrived.catch((e) => console.warn('an instrument will play without its sounds: ' + e));
+  unpack(await homeLoaded);
+  // What the later packs bring: the toy waits for those files instead of going on without them.
+  const coming = [];
+  for (const p of laterIndexes) for (const f of p.files) coming.push(fullPath(f.path));
+  for (const p of packIndex.packs) if (p.dense) for (const f of p.dense.files) coming.push(fullPath(f.path));
+  // Each later pack, in order, with its twin; the toy loads what arrived, between frames.
+  function unpackLater() {
+    let before = Promise.resolve();
+    state.packsArrived = 0;
+    return Promise.all(laterIndexes.map((p, i) => (before = before.then(async () => {
+      const [pack, twin] = await Promise.all([laterLoaded[i], twinsLoaded[i + 1]]);
+      unpack(twin);
+      unpack(pack);
+      if (state.started) { M._mt_files_arrived(); wake(); }
+      state.packsArrived += 1;
+    }))));
+  }
 
   // ---- settings and downloaded icons: /persist lives in IndexedDB, written after each save
   FS.mkdir('/persist');
@@ -392,8 +402,9 @@
   // ---- start: the toy; or, for the tests, nothing until a headless session is asked for
   if (params.has('session')) {
     // A scripted session finds every file at its start, as the native one does.
-    if (denseIndex) unpack(await fetchPack(denseIndex));
-    await packsArrived;
+    fetchTwins(true);
+    unpack(await twinsLoaded[0]);
+    await unpackLater();
     state.run = (args) => {
       const text = toHeap(args.join('\n'));
       const code = M._mt_run(text);
@@ -405,13 +416,18 @@
   }
   const args = [];
   if (params.get('scene')) args.push('--scene', params.get('scene'));
+  const comingText = toHeap(coming.join('\n'));
+  M._mt_files_coming(comingText);
+  M._free(comingText);
   const argText = toHeap(args.join('\n'));
   const failed = M._mt_start(canvas.width, canvas.height, argText);
   M._free(argText);
   if (failed) throw new Error('the toy did not start');
-  // The launch chose the pictures' density for this screen; twice the pixels come in a pack of
-  // their own, before the loading scene reads any.
-  if (denseIndex && M._mt_picture_density() >= 2) unpack(await fetchPack(denseIndex));
+  // The launch chose the pictures' density for this screen; the home screen's twins come before
+  // the loading scene reads any.
+  fetchTwins(M._mt_picture_density() >= 2);
+  unpack(await twinsLoaded[0]);
+  unpackLater().catch((e) => console.warn('a screen will wait for a pack that did not come: ' + e));
   state.started = true;
   splash.hidden = true;
   canvas.hidden = false;

@@ -107,19 +107,21 @@ async def test_loads_and_plays(b, server, keep):
         await b.screenshot(os.path.join(keep, "home.png"))
     # The program and the packs came precompressed, as the sample server sends them.
     log = server.log()
-    assert re.search(r"GET /packs/shell.pack 200 \d+ \"gzip\"", log), log
+    assert re.search(r"GET /packs/home.pack 200 \d+ \"gzip\"", log), log
     await to_xylophone(b)
     assert await b.evaluate("musicToy.audio.context.state") == "running", "the tap did not start the sound"
 
 
-async def test_two_fingers_sound_at_their_pitches(b, server, keep):
+async def heard(b, fingers, keep=None, shot=None):
+    """What the worklet played while those fingers (bar numbers from 0) held their bars: the
+    energy at each bar's pitch in the loudest 0.2 s."""
     rate = await b.evaluate("musicToy.audio.context.sampleRate")
     await b.evaluate("musicToy.audio.node.port.postMessage({probe: 'start', seconds: 1.5}), true")
-    await b.touch("touchStart", [(1, BARS_X[1], TOUCH_Y)])
-    await b.touch("touchStart", [(1, BARS_X[1], TOUCH_Y), (2, BARS_X[5], TOUCH_Y)])
+    for n in range(1, len(fingers) + 1):
+        await b.touch("touchStart", [(i + 1, BARS_X[bar], TOUCH_Y) for i, bar in enumerate(fingers[:n])])
     await asyncio.sleep(0.4)
     if keep:
-        await b.screenshot(os.path.join(keep, "two-fingers.png"))
+        await b.screenshot(os.path.join(keep, shot))
     await b.touch("touchEnd", [])
     await asyncio.sleep(0.6)
     await b.evaluate("musicToy.audio.probeResult = null; musicToy.audio.node.port.postMessage({probe: 'take'}), true")
@@ -132,10 +134,52 @@ async def test_two_fingers_sound_at_their_pitches(b, server, keep):
     start = next(i for i, x in enumerate(samples) if abs(x) > peak * 0.05)
     window = samples[start:start + int(rate * 0.2)]
     energy = {hz: goertzel(window, rate, hz) for hz in BAR_HZ}
-    wanted = {BAR_HZ[1], BAR_HZ[5]}
+    wanted = {BAR_HZ[bar] for bar in fingers}
     others = max(e for hz, e in energy.items() if hz not in wanted)
     for hz in wanted:
         assert energy[hz] > 8 * others, "bar at %g Hz not heard: %r" % (hz, energy)
+
+
+async def test_a_late_pack_shows_the_splash_then_plays(b, server, keep):
+    """The xylophone's pack held back by the browser: a tap on play shows the splash (the home
+    screen came without it), and once the pack is let through the xylophone opens and sounds."""
+    held = []
+    b.on("Fetch.requestPaused", held.append)
+    await b.send("Fetch.enable", session=True, patterns=[{"urlPattern": "*/packs/xylophone.pack*"}])
+    try:
+        await started(b, server.url + "?sw=0")
+        await b.wait_for("Host.log.includes('screen Play')", 30)
+        for _ in range(100):
+            if held:
+                break
+            await asyncio.sleep(0.1)
+        assert held, "the page did not ask for the xylophone's pack"
+        await asyncio.sleep(0.3)
+        await b.tap(*PLAY)
+        for _ in range(50):
+            if any("Xylo waits for its content" in line for line in b.console):
+                break
+            await asyncio.sleep(0.1)
+        assert any("Xylo waits for its content" in line for line in b.console), b.console[-20:]
+        await asyncio.sleep(1.0)  # the splash slides in, and stays
+        if keep:
+            await b.screenshot(os.path.join(keep, "late-pack-splash.png"))
+        assert not await b.evaluate("Host.log.includes('screen Xylo')"), "the xylophone opened without its pack"
+        for request in held:
+            await b.send("Fetch.continueRequest", session=True, requestId=request["requestId"])
+    finally:
+        await b.send("Fetch.disable", session=True)
+        b.on("Fetch.requestPaused", None)
+    await host_log(b, "screen Xylo")
+    await asyncio.sleep(1.0)
+    await heard(b, [2], keep, "late-pack-xylophone.png")
+    # Nothing was looked for before it came.
+    missing = [line for line in b.console if "unreadable" in line or "cannot be read" in line]
+    assert not missing, missing
+
+
+async def test_two_fingers_sound_at_their_pitches(b, server, keep):
+    await heard(b, [1, 5], keep, "two-fingers.png")
 
 
 async def test_hidden_page_stands_still_and_comes_back(b, server, keep):
@@ -315,7 +359,7 @@ async def test_a_scripted_session_is_the_native_builds(b, server, keep):
         shutil.rmtree(out, ignore_errors=True)
 
 
-TESTS = [test_loads_and_plays, test_two_fingers_sound_at_their_pitches, test_hidden_page_stands_still_and_comes_back,
+TESTS = [test_a_late_pack_shows_the_splash_then_plays, test_loads_and_plays, test_two_fingers_sound_at_their_pitches, test_hidden_page_stands_still_and_comes_back,
          test_gate_passes_and_fails,
          test_catalogue_comes_through_fetch_and_survives_a_reload, test_second_visit_plays_with_the_server_stopped,
          test_a_scripted_session_is_the_native_builds]

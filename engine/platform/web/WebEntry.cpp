@@ -1,6 +1,6 @@
 // What the page calls: the launch, one frame, and the events it hands over between frames.
-#include "engine/audio/AudioEngine.h"
 #include "engine/audio/web/WebAudioDevice.h"
+#include "engine/io/ComingFiles.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/ProgramMain.h"
 #include "engine/platform/web/WebPlatform.h"
@@ -80,10 +80,14 @@ EMSCRIPTEN_KEEPALIVE int mt_picture_density() {
     return eng::FileUtils::getInstance().getPictureDensity();
 }
 
-// Sounds that arrived in a pack after the launch, one file name a line: decoded into the cache now.
-EMSCRIPTEN_KEEPALIVE void mt_preload_sounds(const char* names) {
-    for (const std::string& name : linesOf(names))
-        eng::AudioEngine::preload(name);
+// Before mt_start: the full paths of the files that the page's later packs bring, one a line.
+EMSCRIPTEN_KEEPALIVE void mt_files_coming(const char* paths) {
+    eng::ComingFiles::announce(linesOf(paths));
+}
+
+// After the page wrote a pack's files: the toy loads what it waited for.
+EMSCRIPTEN_KEEPALIVE void mt_files_arrived() {
+    eng::ComingFiles::arrived();
 }
 
 // The worklet wants frames: interleaved stereo into out. False when no sound is open.
