@@ -20,10 +20,8 @@
     if (!r.ok) throw new Error(path + ' could not be read (HTTP ' + r.status + ')');
     return r.json();
   }
-  const config = await fetchJson('config.json');
-  const packIndex = await fetchJson('packs/index.json');
 
-  // ---- the program
+  // ---- the program: fetched and compiled while the settings and the packs come
   let M;
   const page = {};
   const module = {
@@ -32,52 +30,48 @@
     print: (t) => console.log(t),
     printErr: (t) => console.warn(t),
   };
-  // The home screen's pack first (the toy starts once it is in); every other screen's after it,
-  // one at a time in the menu's order, while the toy already runs. Where the launch chose
-  // pictures of twice the density, each pack's twin of them comes too and the two are unpacked
-  // together, so a screen never sees its pictures at the other density.
+  const program = MusicToy(module);
+  const [config, packIndex] = await Promise.all([fetchJson('config.json'), fetchJson('packs/index.json')]);
+  // The home screen's packs first (the toy starts once they are in); every other screen's after
+  // them, one screen at a time in the menu's order, while the toy already runs. Pictures come at
+  // one density, chosen here as the toy would choose it (device pixels per design unit) and told
+  // to the toy; a scripted session gets both.
+  const session = params.has('session');
+  const [deviceWidth, deviceHeight] = canvasSize();
+  const density = Math.min(deviceWidth / 960, deviceHeight / 640) > 1.01 ? 2 : 1;
   const fetchPack = async (p) => {
     const r = await fetch('packs/' + p.file);
     if (!r.ok) throw new Error('pack ' + p.file + ': HTTP ' + r.status);
     return {index: p, bytes: new Uint8Array(await r.arrayBuffer())};
   };
+  const wanted = (p) => [p, ...(p.pictures ? (session ? Object.values(p.pictures) : [p.pictures[density]]) : [])];
   const [homeIndex, ...laterIndexes] = packIndex.packs;
-  const homeLoaded = fetchPack(homeIndex);
+  const homeLoaded = Promise.all(wanted(homeIndex).map(fetchPack));
   let previous = homeLoaded;
-  const laterLoaded = laterIndexes.map((p) => (previous = previous.then(() => fetchPack(p))));
-  // Started once the density is known (dense: whether twins are wanted).
-  let twinsLoaded = null;
-  function fetchTwins(dense) {
-    let before = Promise.resolve(null);
-    twinsLoaded = packIndex.packs.map((p) => (before = before.then(() => (dense && p.dense ? fetchPack(p.dense) : null))));
-  }
-  M = await MusicToy(module);
+  const laterLoaded = laterIndexes.map((p) => (previous = previous.then(() => Promise.all(wanted(p).map(fetchPack)))));
+  M = await program;
   const FS = M.FS;
   const fullPath = (path) => (path.startsWith('/') ? path : '/resources/' + path);
-  function unpack(pack) {
-    if (!pack) return;
-    const {index, bytes} = pack;
-    for (const f of index.files) {
-      const path = fullPath(f.path);
-      FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
-      FS.writeFile(path, bytes.subarray(f.offset, f.offset + f.size));
+  function unpack(packs) {
+    for (const {index, bytes} of packs) {
+      for (const f of index.files) {
+        const path = fullPath(f.path);
+        FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
+        FS.writeFile(path, bytes.subarray(f.offset, f.offset + f.size));
+      }
     }
   }
   unpack(await homeLoaded);
-  // What the later packs bring: the toy waits for those files instead of going on without them.
-  const coming = [];
-  for (const p of laterIndexes) for (const f of p.files) coming.push(fullPath(f.path));
-  for (const p of packIndex.packs) if (p.dense) for (const f of p.dense.files) coming.push(fullPath(f.path));
-  // Each later pack, in order, with its twin; the toy loads what arrived, between frames.
+  // Each later screen's packs, in order; the toy loads what it waited for, between frames.
   function unpackLater() {
     let before = Promise.resolve();
     state.packsArrived = 0;
+    state.packReadyAt = {};
     return Promise.all(laterIndexes.map((p, i) => (before = before.then(async () => {
-      const [pack, twin] = await Promise.all([laterLoaded[i], twinsLoaded[i + 1]]);
-      unpack(twin);
-      unpack(pack);
+      unpack(await laterLoaded[i]);
       if (state.started) { M._mt_files_arrived(); wake(); }
       state.packsArrived += 1;
+      state.packReadyAt[p.name] = performance.now();
     }))));
   }
 
@@ -402,8 +396,6 @@
   // ---- start: the toy; or, for the tests, nothing until a headless session is asked for
   if (params.has('session')) {
     // A scripted session finds every file at its start, as the native one does.
-    fetchTwins(true);
-    unpack(await twinsLoaded[0]);
     await unpackLater();
     state.run = (args) => {
       const text = toHeap(args.join('\n'));
@@ -416,17 +408,16 @@
   }
   const args = [];
   if (params.get('scene')) args.push('--scene', params.get('scene'));
+  // What the later packs bring: the toy waits for those files instead of going on without them.
+  const coming = laterIndexes.flatMap((p) => wanted(p).flatMap((q) => q.files.map((f) => fullPath(f.path))));
   const comingText = toHeap(coming.join('\n'));
   M._mt_files_coming(comingText);
   M._free(comingText);
+  args.push('--density', String(density));
   const argText = toHeap(args.join('\n'));
   const failed = M._mt_start(canvas.width, canvas.height, argText);
   M._free(argText);
   if (failed) throw new Error('the toy did not start');
-  // The launch chose the pictures' density for this screen; the home screen's twins come before
-  // the loading scene reads any.
-  fetchTwins(M._mt_picture_density() >= 2);
-  unpack(await twinsLoaded[0]);
   unpackLater().catch((e) => console.warn('a screen will wait for a pack that did not come: ' + e));
   state.started = true;
   splash.hidden = true;

@@ -3,7 +3,7 @@
 (docs/performance.md): the heaviest frame (xylophone, ten fingers sweeping the bars), the same with
 the CPU throttled 4x, touch to sound inside the page, a still instrument's frames and CPU, and the
 loading at 50 Mbit/s. Run inside tools/offline.sh after tools/web/build.sh and the default build:
-  bash tools/offline.sh /usr/bin/python3 bench/web/page_bench.py [touch] [loading]   (all, or those)"""
+  bash tools/offline.sh /usr/bin/python3 bench/web/page_bench.py [touch] [loading] [loading2x]   (all, or those)"""
 import asyncio
 import json
 import os
@@ -102,21 +102,43 @@ async def still(url):
         return {"frames_per_10s": frames1 - frames0, "main_thread_percent": round(busy / 10 * 100, 2)}
 
 
-async def loading(url):
+async def loading(url, scale=1):
+    """The splash, the home screen and each later pack's arrival (its screen ready), at 50 Mbit/s;
+    scale: device pixels per CSS pixel (2: the pictures of twice the density come too)."""
     async with Browser() as b:
+        await b.send("Emulation.setDeviceMetricsOverride", session=True, width=b.width, height=b.height,
+                     deviceScaleFactor=scale, mobile=False)
         await b.send("Network.enable", session=True)
         await b.send("Network.emulateNetworkConditions", session=True, offline=False, latency=20,
                      downloadThroughput=50e6 / 8, uploadThroughput=10e6 / 8)
         await b.send("Network.setCacheDisabled", session=True, cacheDisabled=True)
         await b.goto(url + "?sw=0")
         await b.wait_for("Host.log.includes('screen Play')", 60, step=0.02)
+        later = len(json.loads(open(os.path.join(SITE, "packs", "index.json")).read())["packs"]) - 1
+        await b.wait_for("musicToy.packsArrived === %d" % later, 60)
         return await b.evaluate("""(() => {
             const img = performance.getEntriesByName(new URL('splash.jpg', location).href)[0];
             const paint = performance.getEntriesByType('paint').find((e) => e.name === 'first-contentful-paint');
+            const ready = {};
+            for (const [name, at] of Object.entries(musicToy.packReadyAt)) ready[name] = Math.round(at);
+            // The last byte of what the home screen waits for: the program and the home's packs.
+            const needed = performance.getEntriesByType('resource')
+                .filter((e) => /music-toy\.wasm$|packs\/home[^/]*\.pack$/.test(e.name));
             return {splash_ms: Math.round(img ? img.responseEnd : -1),
+                    home_bytes_in_ms: Math.round(Math.max(...needed.map((e) => e.responseEnd))),
                     first_paint_ms: Math.round(paint ? paint.startTime : -1),
-                    home_ms: Math.round(Host.homeAt || -1)};
+                    home_ms: Math.round(Host.homeAt || -1), ready_ms: ready};
         })()""")
+
+
+async def loadings(url, scale=1, runs=3):
+    """Several loads; each figure's median and range."""
+    all_runs = [await loading(url, scale) for _ in range(runs)]
+    def spread(values):
+        return {"median": statistics.median(values), "min": min(values), "max": max(values)}
+    out = {k: spread([r[k] for r in all_runs]) for k in ("splash_ms", "first_paint_ms", "home_bytes_in_ms", "home_ms")}
+    out["ready_ms"] = {name: spread([r["ready_ms"][name] for r in all_runs]) for name in all_runs[0]["ready_ms"]}
+    return out
 
 
 def native_heaviest():
@@ -143,12 +165,14 @@ async def main():
                 "web_heaviest_throttled_4x": await heaviest(url, 4),
                 "web_touch_to_sound": await touch_to_sound(url),
                 "web_still_xylophone": await still(url),
-                "web_loading_50mbit": await loading(url),
+                "web_loading_50mbit": await loadings(url),
             }
             if "touch" in only:
                 results["web_touch_to_sound"] = await touch_to_sound(url)
             if "loading" in only:
-                results["web_loading_50mbit"] = await loading(url)
+                results["web_loading_50mbit"] = await loadings(url)
+            if "loading2x" in only or not only:
+                results["web_loading_50mbit_2x"] = await loadings(url, 2)
         finally:
             server.stop()
     print(json.dumps(results, indent=1))

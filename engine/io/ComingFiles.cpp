@@ -27,7 +27,8 @@ void ComingFiles::announce(const std::vector<std::string>& fullPaths) {
 bool ComingFiles::isComing(const std::string& name) {
     if (state().announced.empty() || name.empty()) return false;
     FileUtils& files = FileUtils::getInstance();
-    if (!files.fullPathForFilename(name).empty()) return false;
+    // At twice the density a picture may come only in its density's folder.
+    if (!files.fullPathForPicture(name).empty()) return false;
     std::vector<std::string> dirs = files.getSearchPaths();
     dirs.push_back(files.getResourceRoot());
     const int density = files.getPictureDensity();

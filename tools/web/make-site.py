@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Makes the site folder of the web build: the page, the program, the resource packs (the home
-screen's, then one per screen in the order the page fetches them, each with a twin of its pictures
-at twice the density, each also gzipped for servers that send precompressed files), the icons,
-config.json and the service worker with the list of what it keeps."""
+screen's, then one per screen in the order the page fetches them, each with its pictures in two
+more packs, one per density; each also gzipped for servers that send precompressed files), the
+icons, config.json and the service worker with the list of what it keeps."""
 import argparse
 import gzip
 import hashlib
@@ -60,18 +60,22 @@ def read_sheet(root, rel):
         return plistlib.load(f)
 
 
-def dense_twins(root, files):
-    """The twice-density twins of a pack's pictures (a sheet's twin may have more pages)."""
-    twins = []
+def split_pictures(root, files):
+    """A pack's files as (those of every density, its pictures at 1x, their twins at 2x): a picture
+    with a twin of twice the density comes at one density only (a sheet's twin may have more
+    pages)."""
+    rest, ones, twos = [], [], []
     for f in files:
         twin = f.replace("res/", "res/2x/", 1)
         if not f.startswith("res/") or not os.path.isfile(os.path.join(root, twin)):
+            rest.append(f)
             continue
-        twins.append(twin)
+        ones.append(f)
+        twos.append(twin)
         if twin.endswith(".plist"):
             sheet = read_sheet(root, twin)
-            twins += ["res/2x/" + t for t in sheet.get("textures", [sheet["texture"]])]
-    return list(dict.fromkeys(twins))
+            twos += ["res/2x/" + t for t in sheet.get("textures", [sheet["texture"]])]
+    return rest, ones, list(dict.fromkeys(twos))
 
 
 def sheets_by_frame(root):
@@ -169,10 +173,11 @@ def main():
     groups[PACKS[-1][0]] += LATER_FONTS
     packs = []
     for name, _, _ in PACKS:
-        pack = write_pack(os.path.join(out, "packs"), name, a.resources, groups[name])
-        # The twice-density twins of its pictures: fetched beside it where the launch chose them.
-        dense = dense_twins(a.resources, groups[name])
-        pack["dense"] = write_pack(os.path.join(out, "packs"), name + "-2x", a.resources, dense) if dense else None
+        rest, ones, twos = split_pictures(a.resources, groups[name])
+        pack = write_pack(os.path.join(out, "packs"), name, a.resources, rest)
+        # Its pictures at each density: the page fetches those of the density it launches with.
+        pack["pictures"] = {"1": write_pack(os.path.join(out, "packs"), name + "-1x", a.resources, ones),
+                            "2": write_pack(os.path.join(out, "packs"), name + "-2x", a.resources, twos)} if ones else None
         packs.append(pack)
     with open(os.path.join(out, "packs", "index.json"), "w") as f:
         json.dump({"packs": packs}, f, indent=1)

@@ -1,7 +1,6 @@
 // What the page calls: the launch, one frame, and the events it hands over between frames.
 #include "engine/audio/web/WebAudioDevice.h"
 #include "engine/io/ComingFiles.h"
-#include "engine/io/FileUtils.h"
 #include "engine/platform/ProgramMain.h"
 #include "engine/platform/web/WebPlatform.h"
 #include "engine/platform/web/WebWindow.h"
@@ -73,11 +72,6 @@ EMSCRIPTEN_KEEPALIVE void mt_visibility(int hidden) {
 // After the page's input events: they reach the toy at once.
 EMSCRIPTEN_KEEPALIVE int mt_input(double nowMs) {
     return eng::web::inputArrived(nowMs) ? 1 : 0;
-}
-
-// After mt_start: the density of the pictures the toy chose for the screen (1 or 2).
-EMSCRIPTEN_KEEPALIVE int mt_picture_density() {
-    return eng::FileUtils::getInstance().getPictureDensity();
 }
 
 // Before mt_start: the full paths of the files that the page's later packs bring, one a line.
