@@ -39,16 +39,25 @@
   const session = params.has('session');
   const [deviceWidth, deviceHeight] = canvasSize();
   const density = Math.min(deviceWidth / 960, deviceHeight / 640) > 1.01 ? 2 : 1;
-  const fetchPack = async (p) => {
-    const r = await fetch('packs/' + p.file);
-    if (!r.ok) throw new Error('pack ' + p.file + ': HTTP ' + r.status);
-    return {index: p, bytes: new Uint8Array(await r.arrayBuffer())};
+  // A screen waits behind the splash for its packs: one that fails is asked for again a few
+  // times (a tablet's network comes and goes), each after a longer pause.
+  const fetchPack = async (p, tries = 1) => {
+    for (let attempt = 1; ; ++attempt) {
+      try {
+        const r = await fetch('packs/' + p.file);
+        if (!r.ok) throw new Error('pack ' + p.file + ': HTTP ' + r.status);
+        return {index: p, bytes: new Uint8Array(await r.arrayBuffer())};
+      } catch (e) {
+        if (attempt >= tries) throw e;
+        await new Promise((done) => setTimeout(done, 1000 * 2 ** (attempt - 1)));
+      }
+    }
   };
   const wanted = (p) => [p, ...(p.pictures ? (session ? Object.values(p.pictures) : [p.pictures[density]]) : [])];
   const [homeIndex, ...laterIndexes] = packIndex.packs;
-  const homeLoaded = Promise.all(wanted(homeIndex).map(fetchPack));
+  const homeLoaded = Promise.all(wanted(homeIndex).map((q) => fetchPack(q)));
   let previous = homeLoaded;
-  const laterLoaded = laterIndexes.map((p) => (previous = previous.then(() => Promise.all(wanted(p).map(fetchPack)))));
+  const laterLoaded = laterIndexes.map((p) => (previous = previous.then(() => Promise.all(wanted(p).map((q) => fetchPack(q, 6))))));
   M = await program;
   const FS = M.FS;
   const fullPath = (path) => (path.startsWith('/') ? path : '/resources/' + path);
