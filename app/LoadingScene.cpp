@@ -120,8 +120,11 @@ void LoadingScene::loadLaunchContent() {
 void LoadingScene::openWhenArrived() {
     LateContent::loadArrived();
     if (eng::ComingFiles::isComing(LateContent::sceneFileOf(waitingFor_))) return;
+    // Not while the splash still slides in: the transition hands over to the splash alone.
+    eng::Director* director = eng::Director::getInstance();
+    if (director->getRunningScene() != getParent() || director->getNextScene()) return;
     unscheduleUpdate();
-    if (eng::Scene* next = then_()) eng::Director::getInstance()->replaceScene(next);
+    if (eng::Scene* next = then_()) director->replaceScene(next);
 }
 
 void LoadingScene::update(float) {

@@ -17,6 +17,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/Transition.h"
 #include "instruments/BellsScene.h"
 #include "instruments/XyloScene.h"
 #include "navigation/PlayScene.h"
@@ -299,11 +300,17 @@ TEST_F(LoadingSceneTest, AScreenOpenedBeforeItsContentCameShowsTheSplashThenOpen
     EXPECT_EQ(std::count(soundsAsked.begin(), soundsAsked.end(), "xylo1.ogg"), 0) << "not looked for yet";
     EXPECT_EQ(eng::SpriteFrameCache::instance().getSpriteFrameByName("xylo_bar1.png"), nullptr);
 
-    director->replaceScene(makeSceneNamed("Xylo"));
-    director->mainLoop(1.0f / 60);
-    director->mainLoop(1.0f / 60);
+    // As the play button opens it: sliding in.
+    director->replaceScene(eng::TransitionSlideInT::create(0.5f, makeSceneNamed("Xylo")));
+    for (int frame = 0; frame < 40; ++frame)
+        director->mainLoop(1.0f / 60);
     EXPECT_NE(runningLayer<LoadingScene>(), nullptr) << "the splash while the xylophone's content is away";
     EXPECT_EQ(runningLayer<XyloScene>(), nullptr);
+    // Home again, and once more to the xylophone: now its content arrives while the splash slides in.
+    director->replaceScene(makeHomeScene());
+    director->mainLoop(1.0f / 60);
+    director->replaceScene(eng::TransitionSlideInT::create(0.5f, makeSceneNamed("Xylo")));
+    director->mainLoop(1.0f / 60);
 
     for (const auto& [link, target] : coming)
         fs::create_symlink(target, link);
@@ -313,8 +320,10 @@ TEST_F(LoadingSceneTest, AScreenOpenedBeforeItsContentCameShowsTheSplashThenOpen
     for (const std::string& note : expectedNoteImages())
         EXPECT_NE(eng::TextureCache::instance().getTextureForKey(note), nullptr) << note;
     EXPECT_EQ(std::count(soundsAsked.begin(), soundsAsked.end(), "xylo8.ogg"), 1);
-    director->mainLoop(1.0f / 60);
-    EXPECT_NE(runningLayer<XyloScene>(), nullptr) << "the xylophone once its content came";
+    for (int frame = 0; frame < 40; ++frame)
+        director->mainLoop(1.0f / 60);
+    ASSERT_NE(runningLayer<XyloScene>(), nullptr) << "the xylophone once its content came";
+    EXPECT_TRUE(runningLayer<XyloScene>()->isRunning()) << "entered, after the slide";
 
     std::vector<std::string> lines = log.lines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Xylo waits for its content"), lines.end());
