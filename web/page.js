@@ -11,8 +11,11 @@
   const state = {started: false, frames: 0, error: null, audio: null};
   window.musicToy = state; // what the page's tests read
 
-  if ('serviceWorker' in navigator && params.get('sw') !== '0') {
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('no offline copy: ' + e));
+  // The offline copy is made once the packs this visit needs are in: its download of every pack
+  // would otherwise share the network with the home screen's.
+  function keepOffline() {
+    if ('serviceWorker' in navigator && params.get('sw') !== '0')
+      navigator.serviceWorker.register('sw.js').catch((e) => console.warn('no offline copy: ' + e));
   }
 
   async function fetchJson(path) {
@@ -427,7 +430,8 @@
   const failed = M._mt_start(canvas.width, canvas.height, argText);
   M._free(argText);
   if (failed) throw new Error('the toy did not start');
-  unpackLater().catch((e) => console.warn('a screen will wait for a pack that did not come: ' + e));
+  unpackLater().catch((e) => console.warn('a screen will wait for a pack that did not come: ' + e))
+    .finally(keepOffline);
   state.started = true;
   splash.hidden = true;
   canvas.hidden = false;
