@@ -31,6 +31,9 @@ PACKS = [
 # What the home pack holds besides its scene's: the splash a late screen waits behind, the logo
 # of another store's flavour and the label font.
 HOME_EXTRAS = ["res/splash.jpg", "res/logo_pimbo_music_chinski.png"]
+# Pictures the home pack holds at 1x for every density: the page's own splash is that picture at
+# 1x already, and its twin (0.5 MB) would hold up the home screen. The twin comes last.
+ONE_DENSITY = ["res/splash.jpg"]
 # Anything no scene names (the note images every instrument's particles use) goes with the first
 # instrument; whatever is left, with the last pack.
 FIRST_INSTRUMENT_EXTRAS = ["res/note"]
@@ -67,7 +70,7 @@ def split_pictures(root, files):
     rest, ones, twos = [], [], []
     for f in files:
         twin = f.replace("res/", "res/2x/", 1)
-        if not f.startswith("res/") or not os.path.isfile(os.path.join(root, twin)):
+        if not f.startswith("res/") or f in ONE_DENSITY or not os.path.isfile(os.path.join(root, twin)):
             rest.append(f)
             continue
         ones.append(f)
@@ -174,6 +177,9 @@ def main():
     packs = []
     for name, _, _ in PACKS:
         rest, ones, twos = split_pictures(a.resources, groups[name])
+        if name == PACKS[-1][0]:
+            twos += [f.replace("res/", "res/2x/", 1) for f in ONE_DENSITY
+                     if os.path.isfile(os.path.join(a.resources, f.replace("res/", "res/2x/", 1)))]
         pack = write_pack(os.path.join(out, "packs"), name, a.resources, rest)
         # Its pictures at each density: the page fetches those of the density it launches with.
         pack["pictures"] = {"1": write_pack(os.path.join(out, "packs"), name + "-1x", a.resources, ones),
