@@ -21,6 +21,17 @@ enum class SpanKind {
     TextureVarying, // texture times an interpolated colour
 };
 
+// Texel rows already filtered across for one run of u (which texel row, where the run starts, its
+// step and length), kept by the caller from one span of a shape to the next: a sprite drawn larger
+// than its art reads each texel row for several rows of pixels. The wide loops keep the filtered
+// pixels themselves, per thread; a new record (per shape and band) trusts none of them.
+struct FilteredRows {
+    static constexpr int kMaxCount = 4096; // longer spans filter every row afresh
+    const void* row[2] = {nullptr, nullptr};
+    int32_t u[2] = {}, du[2] = {};
+    int count[2] = {};
+};
+
 struct SpanSetup {
     uint32_t* dst = nullptr;
     int count = 0;
@@ -35,6 +46,8 @@ struct SpanSetup {
     int32_t c[4] = {}, dc[4] = {};
     // Whether the wide loop may draw this span (see setWideSpansEnabled).
     bool wide = true;
+    // Where a span of a shape that is not turned may reuse rows filtered for the span before.
+    FilteredRows* filtered = nullptr;
 };
 
 // Sets count pixels to one value (clearing and opaque fills), several pixels per store.
