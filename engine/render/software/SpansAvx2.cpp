@@ -81,16 +81,25 @@ struct Footprints {
     __m256i p00, p01, p10, p11;
 };
 
-MT_AVX2_INLINE void gatherPairs(const PairSpan& c, __m256i x0, __m256i rowIndex, Footprints& f) {
-    // Pixels 0, 1, 4, 5 into the first gather, 2, 3, 6, 7 into the second: shuffle_ps then puts
-    // each texel of the footprint back in pixel order.
-    __m256i index = _mm256_permutevar8x32_epi32(_mm256_add_epi32(x0, rowIndex), c.order);
-    __m128i i0 = _mm256_castsi256_si128(index), i1 = _mm256_extracti128_si256(index, 1);
-    __m128i w = _mm256_castsi256_si128(c.width);
-    __m256 a0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(c.tex, i0, 4));
-    __m256 b0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(c.tex, i1, 4));
-    __m256 a1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(c.tex, _mm_add_epi32(i0, w), 4));
-    __m256 b1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(c.tex, _mm_add_epi32(i1, w), 4));
+// The two pairs of every pixel, fetched one 64-bit load at a time: quicker than four gathers on
+// the processors measured. Pixels 0, 1, 4, 5 into one register, 2, 3, 6, 7 into the other: shuffle_ps
+// then puts each texel of the footprint back in pixel order.
+MT_AVX2_INLINE void loadPairs(const PairSpan& c, __m256i x0, __m256i rowIndex, Footprints& f) {
+    alignas(32) int at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(x0, rowIndex));
+    const int* upper = reinterpret_cast<const int*>(c.tex);
+    const int* lower = upper + _mm256_cvtsi256_si32(c.width);
+    auto two = [&](const int* from, int i, int j) __attribute__((target("avx2"), always_inline)) {
+        __m128d lo = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + at[i])));
+        return _mm_castpd_si128(_mm_loadh_pd(lo, reinterpret_cast<const double*>(from + at[j])));
+    };
+    auto four = [&](const int* from, int i, int j, int k, int l)
+        __attribute__((target("avx2"), always_inline)) {
+        return _mm256_castsi256_ps(
+            _mm256_inserti128_si256(_mm256_castsi128_si256(two(from, i, j)), two(from, k, l), 1));
+    };
+    __m256 a0 = four(upper, 0, 1, 4, 5), b0 = four(upper, 2, 3, 6, 7);
+    __m256 a1 = four(lower, 0, 1, 4, 5), b1 = four(lower, 2, 3, 6, 7);
     f.p00 = _mm256_castps_si256(_mm256_shuffle_ps(a0, b0, _MM_SHUFFLE(2, 0, 2, 0)));
     f.p01 = _mm256_castps_si256(_mm256_shuffle_ps(a0, b0, _MM_SHUFFLE(3, 1, 3, 1)));
     f.p10 = _mm256_castps_si256(_mm256_shuffle_ps(a1, b1, _MM_SHUFFLE(2, 0, 2, 0)));
@@ -187,7 +196,7 @@ template <SpanKind K, bool Flat> MT_AVX2 int runPairs(SpanSetup& s) {
         else if (window16 && base + 17 <= s.texWidth)
             window16Pairs(x0, base, row0, row1, f);
         else
-            gatherPairs(c, x0, rowIndex, f);
+            loadPairs(c, x0, rowIndex, f);
         __m256i srcLo, srcHi;
         if (filter<K>(c, f, fx, fy, srcLo, srcHi)) put(srcLo, srcHi, out, tail, mask, mayBeOpaque);
     };
