@@ -18,7 +18,6 @@ template <SpanKind K> MT_AVX2 int run8(SpanSetup& s) {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i wmax = _mm256_set1_epi32(s.texWidth - 1), hmax = _mm256_set1_epi32(s.texHeight - 1);
     const __m256i width = _mm256_set1_epi32(s.texWidth);
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i mask8 = _mm256_set1_epi32(0xFF);
     const __m256i one = _mm256_set1_epi32(1);
     // The tint per channel, for both pixels of a 64-bit half lane.
@@ -28,10 +27,10 @@ template <SpanKind K> MT_AVX2 int run8(SpanSetup& s) {
                           short(s.tr), short(s.tg), short(s.tb), short(s.ta));
     const __m256i alpha = _mm256_set1_epi16(short(s.ta));
     const __m256i c255 = _mm256_set1_epi16(255);
-    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(s.u), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(s.du)));
-    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(s.v), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(s.dv)));
-    const __m256i du8 = _mm256_set1_epi32(int32_t(uint32_t(s.du) * 8u));
-    const __m256i dv8 = _mm256_set1_epi32(int32_t(uint32_t(s.dv) * 8u));
+    __m256i u = fromLanes(s.u, s.du);
+    __m256i v = fromLanes(s.v, s.dv);
+    const __m256i du8 = eightSteps(s.du);
+    const __m256i dv8 = eightSteps(s.dv);
     uint32_t* dst = s.dst;
     int done = 0;
     for (; done + 8 <= s.count;
@@ -163,10 +162,10 @@ MT_AVX2_INLINE bool filter(const PairSpan& c, const Footprints& f, __m256i fx, _
 template <SpanKind K, bool Flat> MT_AVX2 int runPairs(SpanSetup& s) {
     const PairSpan c = pairSpanOf(s);
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(s.u), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(s.du)));
-    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(s.v), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(s.dv)));
-    const __m256i du8 = _mm256_set1_epi32(int32_t(uint32_t(s.du) * 8u));
-    const __m256i dv8 = _mm256_set1_epi32(int32_t(uint32_t(s.dv) * 8u));
+    __m256i u = fromLanes(s.u, s.du);
+    __m256i v = fromLanes(s.v, s.dv);
+    const __m256i du8 = eightSteps(s.du);
+    const __m256i dv8 = eightSteps(s.dv);
     // Only a full tint alpha can leave whole groups opaque: those are stored without blending.
     const bool mayBeOpaque = s.ta == 255;
     // Within a row, left to right, at most one (two) texels per pixel: the window loads can serve.

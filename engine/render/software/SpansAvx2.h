@@ -34,6 +34,16 @@ MT_AVX2_INLINE __m256i alphaOf(__m256i x) {
     return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xFF), 0xFF);
 }
 
+// start, start + step, ... in eight lanes, and eight steps: stepped as unsigned, as the portable loop.
+MT_AVX2_INLINE __m256i fromLanes(int32_t start, int32_t step) {
+    return _mm256_add_epi32(
+        _mm256_set1_epi32(start),
+        _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(step)));
+}
+MT_AVX2_INLINE __m256i eightSteps(int32_t step) {
+    return _mm256_set1_epi32(int32_t(uint32_t(step) * 8u));
+}
+
 // Constants of one span for the pair loops.
 struct PairSpan {
     const long long* tex;

@@ -19,9 +19,8 @@ alignas(32) thread_local uint32_t t_rows[2][kMaxCount + 8];
 // lanes past the end read clamped texels, inside the texture).
 MT_AVX2 void filterAcross(const PairSpan& c, const SpanSetup& s, const int* row, uint32_t* out) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(s.u), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(s.du)));
-    const __m256i du8 = _mm256_set1_epi32(int32_t(uint32_t(s.du) * 8u));
+    __m256i u = fromLanes(s.u, s.du);
+    const __m256i du8 = eightSteps(s.du);
     const long long* pairs = reinterpret_cast<const long long*>(row);
     for (int i = 0; i < s.count; i += 8, u = _mm256_add_epi32(u, du8)) {
         __m256i x0, fx;
@@ -51,20 +50,6 @@ MT_AVX2 void filterAcross(const PairSpan& c, const SpanSetup& s, const int* row,
     }
 }
 
-// The kept slot holding this texel row for the span's run of u, or -1.
-int slotOf(const FilteredRows& f, const int* row, const SpanSetup& s) {
-    for (int k = 0; k < 2; ++k)
-        if (f.row[k] == row && f.u[k] == s.u && f.du[k] == s.du && f.count[k] >= s.count) return k;
-    return -1;
-}
-
-void keep(FilteredRows& f, int k, const int* row, const SpanSetup& s) {
-    f.row[k] = row;
-    f.u[k] = s.u;
-    f.du[k] = s.du;
-    f.count[k] = s.count;
-}
-
 template <SpanKind K> MT_AVX2 int run(SpanSetup& s) {
     const PairSpan c = pairSpanOf(s);
     FilteredRows& f = *s.filtered;
@@ -72,16 +57,16 @@ template <SpanKind K> MT_AVX2 int run(SpanSetup& s) {
     rowsOf(c, _mm256_set1_epi32(s.v), rowIndex, fy);
     const int* top = reinterpret_cast<const int*>(s.texels) + _mm256_cvtsi256_si32(rowIndex);
     const int* bottom = top + s.texWidth;
-    int a = slotOf(f, top, s), b = slotOf(f, bottom, s);
+    int a = f.slotOf(top, s), b = f.slotOf(bottom, s);
     if (a < 0) {
         a = b == 0 ? 1 : 0;
         filterAcross(c, s, top, t_rows[a]);
-        keep(f, a, top, s);
+        f.keep(a, top, s);
     }
     if (b < 0) {
         b = 1 - a;
         filterAcross(c, s, bottom, t_rows[b]);
-        keep(f, b, bottom, s);
+        f.keep(b, bottom, s);
     }
     const uint32_t* upper = t_rows[a];
     const uint32_t* lower = t_rows[b];

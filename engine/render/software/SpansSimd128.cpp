@@ -38,62 +38,18 @@ inline v128_t alphaOf(v128_t x) {
     return wasm_i8x16_shuffle(x, x, 6, 7, 6, 7, 6, 7, 6, 7, 14, 15, 14, 15, 14, 15, 14, 15);
 }
 
+// start, start + step, ... in four lanes, and four steps: stepped as unsigned, as the portable loop.
+inline v128_t fromLanes(int32_t start, int32_t step) {
+    return wasm_i32x4_add(wasm_i32x4_splat(start),
+                          wasm_i32x4_mul(wasm_i32x4_make(0, 1, 2, 3), wasm_i32x4_splat(step)));
+}
+inline v128_t fourSteps(int32_t step) {
+    return wasm_i32x4_splat(int32_t(uint32_t(step) * 4u));
+}
+
 inline v128_t fetch(const int32_t* tex, v128_t index) {
     return wasm_i32x4_make(tex[wasm_i32x4_extract_lane(index, 0)], tex[wasm_i32x4_extract_lane(index, 1)],
                            tex[wasm_i32x4_extract_lane(index, 2)], tex[wasm_i32x4_extract_lane(index, 3)]);
-}
-
-// Textures narrower or lower than two texels: each texel clamped and fetched on its own.
-template <SpanKind K> int run4(SpanSetup& s) {
-    const auto* tex = reinterpret_cast<const int32_t*>(s.texels);
-    const v128_t zero = wasm_i32x4_splat(0), one = wasm_i32x4_splat(1);
-    const v128_t wmax = wasm_i32x4_splat(s.texWidth - 1), hmax = wasm_i32x4_splat(s.texHeight - 1);
-    const v128_t width = wasm_i32x4_splat(s.texWidth), mask8 = wasm_i32x4_splat(0xFF);
-    const v128_t tint = wasm_i16x8_make(short(s.tr), short(s.tg), short(s.tb), short(s.ta), short(s.tr),
-                                        short(s.tg), short(s.tb), short(s.ta));
-    const v128_t alpha = wasm_i16x8_splat(short(s.ta)), c255 = wasm_i16x8_splat(255);
-    const v128_t lanes = wasm_i32x4_make(0, 1, 2, 3);
-    v128_t u = wasm_i32x4_add(wasm_i32x4_splat(s.u), wasm_i32x4_mul(lanes, wasm_i32x4_splat(s.du)));
-    v128_t v = wasm_i32x4_add(wasm_i32x4_splat(s.v), wasm_i32x4_mul(lanes, wasm_i32x4_splat(s.dv)));
-    const v128_t du4 = wasm_i32x4_splat(int32_t(uint32_t(s.du) * 4u));
-    const v128_t dv4 = wasm_i32x4_splat(int32_t(uint32_t(s.dv) * 4u));
-    uint32_t* dst = s.dst;
-    int done = 0;
-    for (; done + 4 <= s.count; done += 4, dst += 4, u = wasm_i32x4_add(u, du4), v = wasm_i32x4_add(v, dv4)) {
-        v128_t x0 = wasm_i32x4_shr(u, 16), y0 = wasm_i32x4_shr(v, 16);
-        const v128_t x1 = wasm_i32x4_min(wasm_i32x4_max(wasm_i32x4_add(x0, one), zero), wmax);
-        const v128_t y1 = wasm_i32x4_min(wasm_i32x4_max(wasm_i32x4_add(y0, one), zero), hmax);
-        x0 = wasm_i32x4_min(wasm_i32x4_max(x0, zero), wmax);
-        y0 = wasm_i32x4_min(wasm_i32x4_max(y0, zero), hmax);
-        const v128_t row0 = wasm_i32x4_mul(y0, width), row1 = wasm_i32x4_mul(y1, width);
-        const v128_t p00 = fetch(tex, wasm_i32x4_add(row0, x0)), p01 = fetch(tex, wasm_i32x4_add(row0, x1));
-        const v128_t p10 = fetch(tex, wasm_i32x4_add(row1, x0)), p11 = fetch(tex, wasm_i32x4_add(row1, x1));
-        if (!wasm_v128_any_true(wasm_v128_or(wasm_v128_or(p00, p01), wasm_v128_or(p10, p11))))
-            continue; // four transparent pixels
-
-        const v128_t fx = wasm_v128_and(wasm_u32x4_shr(u, 8), mask8);
-        const v128_t fy = wasm_v128_and(wasm_u32x4_shr(v, 8), mask8);
-        const v128_t fxl = spreadLo(fx), fxh = spreadHi(fx), fyl = spreadLo(fy), fyh = spreadHi(fy);
-        v128_t srcLo =
-            lerp16(lerp16(wasm_u16x8_extend_low_u8x16(p00), wasm_u16x8_extend_low_u8x16(p01), fxl),
-                   lerp16(wasm_u16x8_extend_low_u8x16(p10), wasm_u16x8_extend_low_u8x16(p11), fxl), fyl);
-        v128_t srcHi =
-            lerp16(lerp16(wasm_u16x8_extend_high_u8x16(p00), wasm_u16x8_extend_high_u8x16(p01), fxh),
-                   lerp16(wasm_u16x8_extend_high_u8x16(p10), wasm_u16x8_extend_high_u8x16(p11), fxh), fyh);
-        if constexpr (K == SpanKind::TextureAlpha) {
-            srcLo = div255(wasm_i16x8_mul(srcLo, alpha));
-            srcHi = div255(wasm_i16x8_mul(srcHi, alpha));
-        } else if constexpr (K == SpanKind::TextureTint) {
-            srcLo = div255(wasm_i16x8_mul(srcLo, tint));
-            srcHi = div255(wasm_i16x8_mul(srcHi, tint));
-        }
-        const v128_t d = wasm_v128_load(dst);
-        v128_t dLo = wasm_u16x8_extend_low_u8x16(d), dHi = wasm_u16x8_extend_high_u8x16(d);
-        dLo = wasm_i16x8_add(srcLo, div255(wasm_i16x8_mul(dLo, wasm_i16x8_sub(c255, alphaOf(srcLo)))));
-        dHi = wasm_i16x8_add(srcHi, div255(wasm_i16x8_mul(dHi, wasm_i16x8_sub(c255, alphaOf(srcHi)))));
-        wasm_v128_store(dst, wasm_u8x16_narrow_i16x8(dLo, dHi));
-    }
-    return done;
 }
 
 // Column of the left texel of each pair and its weight (rows alike, with the height): the pair
@@ -153,17 +109,25 @@ template <SpanKind K> inline void put(const Span4& c, v128_t srcLo, v128_t srcHi
     wasm_v128_store(dst, wasm_u8x16_narrow_i16x8(dLo, dHi));
 }
 
+// The bilinear samples of four pixels from their footprints' texels, across first, then down
+// (16-bit channels: pixels 0, 1 in lo, 2, 3 in hi).
+inline void bilinear(v128_t p00, v128_t p01, v128_t p10, v128_t p11, v128_t fx, v128_t fy, v128_t& srcLo,
+                     v128_t& srcHi) {
+    const v128_t fxl = spreadLo(fx), fxh = spreadHi(fx), fyl = spreadLo(fy), fyh = spreadHi(fy);
+    srcLo = lerp16(lerp16(wasm_u16x8_extend_low_u8x16(p00), wasm_u16x8_extend_low_u8x16(p01), fxl),
+                   lerp16(wasm_u16x8_extend_low_u8x16(p10), wasm_u16x8_extend_low_u8x16(p11), fxl), fyl);
+    srcHi = lerp16(lerp16(wasm_u16x8_extend_high_u8x16(p00), wasm_u16x8_extend_high_u8x16(p01), fxh),
+                   lerp16(wasm_u16x8_extend_high_u8x16(p10), wasm_u16x8_extend_high_u8x16(p11), fxh), fyh);
+}
+
 // Any span of a texture of at least 2 x 2 texels, four pixels at a time.
 template <SpanKind K> int runPairs(SpanSetup& s) {
     const auto* tex = reinterpret_cast<const int32_t*>(s.texels);
     const Span4 c(s);
     const v128_t xlast = wasm_i32x4_splat(s.texWidth - 2), ylast = wasm_i32x4_splat(s.texHeight - 2);
     const v128_t width = wasm_i32x4_splat(s.texWidth);
-    const v128_t lanes = wasm_i32x4_make(0, 1, 2, 3);
-    v128_t u = wasm_i32x4_add(wasm_i32x4_splat(s.u), wasm_i32x4_mul(lanes, wasm_i32x4_splat(s.du)));
-    v128_t v = wasm_i32x4_add(wasm_i32x4_splat(s.v), wasm_i32x4_mul(lanes, wasm_i32x4_splat(s.dv)));
-    const v128_t du4 = wasm_i32x4_splat(int32_t(uint32_t(s.du) * 4u));
-    const v128_t dv4 = wasm_i32x4_splat(int32_t(uint32_t(s.dv) * 4u));
+    v128_t u = fromLanes(s.u, s.du), v = fromLanes(s.v, s.dv);
+    const v128_t du4 = fourSteps(s.du), dv4 = fourSteps(s.dv);
     uint32_t* dst = s.dst;
     int done = 0;
     for (; done + 4 <= s.count; done += 4, dst += 4, u = wasm_i32x4_add(u, du4), v = wasm_i32x4_add(v, dv4)) {
@@ -176,13 +140,40 @@ template <SpanKind K> int runPairs(SpanSetup& s) {
         loadPairs(tex + s.texWidth, at, p10, p11);
         if (!wasm_v128_any_true(wasm_v128_or(wasm_v128_or(p00, p01), wasm_v128_or(p10, p11))))
             continue; // four transparent pixels
-        const v128_t fxl = spreadLo(fx), fxh = spreadHi(fx), fyl = spreadLo(fy), fyh = spreadHi(fy);
-        v128_t srcLo =
-            lerp16(lerp16(wasm_u16x8_extend_low_u8x16(p00), wasm_u16x8_extend_low_u8x16(p01), fxl),
-                   lerp16(wasm_u16x8_extend_low_u8x16(p10), wasm_u16x8_extend_low_u8x16(p11), fxl), fyl);
-        v128_t srcHi =
-            lerp16(lerp16(wasm_u16x8_extend_high_u8x16(p00), wasm_u16x8_extend_high_u8x16(p01), fxh),
-                   lerp16(wasm_u16x8_extend_high_u8x16(p10), wasm_u16x8_extend_high_u8x16(p11), fxh), fyh);
+        v128_t srcLo, srcHi;
+        bilinear(p00, p01, p10, p11, fx, fy, srcLo, srcHi);
+        put<K>(c, srcLo, srcHi, dst);
+    }
+    return done;
+}
+
+// Textures narrower or lower than two texels: each texel clamped and fetched on its own.
+template <SpanKind K> int run4(SpanSetup& s) {
+    const auto* tex = reinterpret_cast<const int32_t*>(s.texels);
+    const v128_t zero = wasm_i32x4_splat(0), one = wasm_i32x4_splat(1);
+    const v128_t wmax = wasm_i32x4_splat(s.texWidth - 1), hmax = wasm_i32x4_splat(s.texHeight - 1);
+    const v128_t width = wasm_i32x4_splat(s.texWidth), mask8 = wasm_i32x4_splat(0xFF);
+    const Span4 c(s);
+    v128_t u = fromLanes(s.u, s.du), v = fromLanes(s.v, s.dv);
+    const v128_t du4 = fourSteps(s.du), dv4 = fourSteps(s.dv);
+    uint32_t* dst = s.dst;
+    int done = 0;
+    for (; done + 4 <= s.count; done += 4, dst += 4, u = wasm_i32x4_add(u, du4), v = wasm_i32x4_add(v, dv4)) {
+        v128_t x0 = wasm_i32x4_shr(u, 16), y0 = wasm_i32x4_shr(v, 16);
+        const v128_t x1 = wasm_i32x4_min(wasm_i32x4_max(wasm_i32x4_add(x0, one), zero), wmax);
+        const v128_t y1 = wasm_i32x4_min(wasm_i32x4_max(wasm_i32x4_add(y0, one), zero), hmax);
+        x0 = wasm_i32x4_min(wasm_i32x4_max(x0, zero), wmax);
+        y0 = wasm_i32x4_min(wasm_i32x4_max(y0, zero), hmax);
+        const v128_t row0 = wasm_i32x4_mul(y0, width), row1 = wasm_i32x4_mul(y1, width);
+        const v128_t p00 = fetch(tex, wasm_i32x4_add(row0, x0)), p01 = fetch(tex, wasm_i32x4_add(row0, x1));
+        const v128_t p10 = fetch(tex, wasm_i32x4_add(row1, x0)), p11 = fetch(tex, wasm_i32x4_add(row1, x1));
+        if (!wasm_v128_any_true(wasm_v128_or(wasm_v128_or(p00, p01), wasm_v128_or(p10, p11))))
+            continue; // four transparent pixels
+
+        const v128_t fx = wasm_v128_and(wasm_u32x4_shr(u, 8), mask8);
+        const v128_t fy = wasm_v128_and(wasm_u32x4_shr(v, 8), mask8);
+        v128_t srcLo, srcHi;
+        bilinear(p00, p01, p10, p11, fx, fy, srcLo, srcHi);
         put<K>(c, srcLo, srcHi, dst);
     }
     return done;
@@ -196,9 +187,8 @@ alignas(16) thread_local uint32_t t_rows[2][kMaxCount + 4];
 // lanes past the end read clamped texels, inside the texture).
 void filterAcross(const SpanSetup& s, const int32_t* row, uint32_t* out) {
     const v128_t xlast = wasm_i32x4_splat(s.texWidth - 2);
-    v128_t u = wasm_i32x4_add(wasm_i32x4_splat(s.u),
-                              wasm_i32x4_mul(wasm_i32x4_make(0, 1, 2, 3), wasm_i32x4_splat(s.du)));
-    const v128_t du4 = wasm_i32x4_splat(int32_t(uint32_t(s.du) * 4u));
+    v128_t u = fromLanes(s.u, s.du);
+    const v128_t du4 = fourSteps(s.du);
     for (int i = 0; i < s.count; i += 4, u = wasm_i32x4_add(u, du4)) {
         v128_t x0, fx, left, right;
         pairsOf(u, xlast, x0, fx);
@@ -211,18 +201,9 @@ void filterAcross(const SpanSetup& s, const int32_t* row, uint32_t* out) {
     }
 }
 
-int slotOf(const FilteredRows& f, const int32_t* row, const SpanSetup& s) {
-    for (int k = 0; k < 2; ++k)
-        if (f.row[k] == row && f.u[k] == s.u && f.du[k] == s.du && f.count[k] >= s.count) return k;
-    return -1;
-}
-
 const uint32_t* keptRow(FilteredRows& f, int k, const int32_t* row, const SpanSetup& s) {
     filterAcross(s, row, t_rows[k]);
-    f.row[k] = row;
-    f.u[k] = s.u;
-    f.du[k] = s.du;
-    f.count[k] = s.count;
+    f.keep(k, row, s);
     return t_rows[k];
 }
 
@@ -234,7 +215,7 @@ template <SpanKind K> int runFiltered(SpanSetup& s) {
     const int32_t* top =
         reinterpret_cast<const int32_t*>(s.texels) + wasm_i32x4_extract_lane(y0, 0) * s.texWidth;
     const int32_t* bottom = top + s.texWidth;
-    int a = slotOf(f, top, s), b = slotOf(f, bottom, s);
+    int a = f.slotOf(top, s), b = f.slotOf(bottom, s);
     if (a < 0) keptRow(f, a = b == 0 ? 1 : 0, top, s);
     if (b < 0) keptRow(f, b = 1 - a, bottom, s);
     const uint32_t* upper = t_rows[a];
