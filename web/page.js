@@ -60,6 +60,7 @@
   const instrumentPacks = instrumentIndexes.map((p) => (instrumentsLoaded = instrumentsLoaded.then(() => fetchPack(p))));
   await programLoaded;
   M = await MusicToy(module);
+  state.module = M; // the bench and tests reach the program through it
   const FS = M.FS;
   function unpack({index, bytes}) {
     const sounds = [];
@@ -168,7 +169,7 @@
   // ---- the loop
   let rafId = 0, timerId = 0;
   // ?measure: each frame's time inside the program, and touch to sound (bench/web/).
-  const measure = params.has('measure') ? {frames: [], touches: [], sounds: []} : null;
+  const measure = params.has('measure') ? {frames: [], touches: [], handled: [], sounds: []} : null;
   state.measure = measure;
   // With threads the mixer's thread notes when each sound's first sample left the worklet.
   state.soundsLeft = () => {
@@ -247,7 +248,7 @@
                   wakesMixer: true, measure: !!measure};
     if (!openWorklet(rate, opts)) return 0;
     const burst = Math.round((audio.context.baseLatency || 0) * rate);
-    audio.target = Number(params.get('audioTarget')) || Math.max(256, Math.ceil((burst + 32) / 128) * 128);
+    audio.target = Number(params.get('audioTarget')) || Math.max(256, Math.ceil((burst + 16) / 128) * 128);
     audio.shared = audio.thread = true;
     return audio.target;
   };
@@ -412,7 +413,7 @@
     if (kind === 0) canvas.setPointerCapture(e.pointerId);
     const rect = canvas.getBoundingClientRect();
     const sx = canvas.width / rect.width, sy = canvas.height / rect.height;
-    if (measure && kind === 0) measure.touches.push(e.timeStamp);
+    if (measure && kind === 0) measure.touches.push(e.timeStamp), measure.handled.push(performance.now());
     M._mt_pointer(kind, e.pointerType === 'mouse' ? 1 : 0, e.pointerId, (e.clientX - rect.left) * sx,
                   (e.clientY - rect.top) * sy);
     handOver();
