@@ -248,7 +248,8 @@
                   wakesMixer: true, measure: !!measure};
     if (!openWorklet(rate, opts)) return 0;
     const burst = Math.round((audio.context.baseLatency || 0) * rate);
-    audio.target = Number(params.get('audioTarget')) || Math.max(256, Math.ceil((burst + 16) / 128) * 128);
+    // The worklet is made once its module has loaded, with the target known by then.
+    opts.target = audio.target = Number(params.get('audioTarget')) || Math.max(256, Math.ceil((burst + 16) / 128) * 128);
     audio.shared = audio.thread = true;
     return audio.target;
   };

@@ -124,12 +124,9 @@ def cpu_seconds(pid):
 
 async def still(url, threads=True):
     """The main thread's busy time, and the whole browser's CPU (every process and thread: the
-    mixer's thread, the worklet, the compositor) beside the same browser on a blank page."""
+    mixer's thread, the worklet, the compositor), then the same browser on a blank page."""
     async with Browser() as b:
         await b.send("Performance.enable", session=True)
-        c0 = cpu_seconds(b.process.pid)
-        await asyncio.sleep(10)
-        blank = cpu_seconds(b.process.pid) - c0
         await xylophone(b, url, threads)
         await asyncio.sleep(3)
         frames0 = await b.evaluate("musicToy.frames")
@@ -140,6 +137,11 @@ async def still(url, threads=True):
         frames1 = await b.evaluate("musicToy.frames")
         m1 = {x["name"]: x["value"] for x in (await b.send("Performance.getMetrics", session=True))["metrics"]}
         busy = m1["TaskDuration"] - m0["TaskDuration"]
+        await b.goto("about:blank")
+        await asyncio.sleep(3)
+        c2 = cpu_seconds(b.process.pid)
+        await asyncio.sleep(10)
+        blank = cpu_seconds(b.process.pid) - c2
         return {"frames_per_10s": frames1 - frames0, "main_thread_percent": round(busy / 10 * 100, 2),
                 "browser_cpu_percent": round((c1 - c0) / 10 * 100, 2),
                 "blank_page_browser_cpu_percent": round(blank / 10 * 100, 2)}
