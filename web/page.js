@@ -60,7 +60,6 @@
   const instrumentPacks = instrumentIndexes.map((p) => (instrumentsLoaded = instrumentsLoaded.then(() => fetchPack(p))));
   await programLoaded;
   M = await MusicToy(module);
-  state.module = M; // the bench and tests reach the program through it
   const FS = M.FS;
   function unpack({index, bytes}) {
     const sounds = [];

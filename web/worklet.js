@@ -74,8 +74,8 @@ class ToyOutput extends AudioWorkletProcessor {
     if (this.measure) this.countOnsets(left, right);
     Atomics.store(this.indices, 0, r);
     if (this.wakesMixer) {
-      // Once the queue is down to half: the thread then tops it up in one go.
-      if (available - take <= this.target / 2) Atomics.notify(this.indices, 0);
+      // After every quantum: waking it only once half the queue had played let quanta come short.
+      Atomics.notify(this.indices, 0);
     } else {
       const queued = available - take + this.asked;
       if (queued < this.lowWater) {

@@ -1,8 +1,8 @@
 #pragma once
 // Sound in a cross-origin isolated page: the mixer runs on a thread of its own and writes into a
 // ring in the program's shared memory, which the page's AudioWorklet reads in place. The worklet
-// wakes the thread after each quantum it takes, so the queue can stay short and no frame or busy
-// main thread holds the sound up. (A page without shared memory mixes on its main thread:
+// wakes the thread after each quantum it takes, so the queue can stay short and no frame or
+// busy main thread holds the sound up. (A page without shared memory mixes on its main thread:
 // engine/audio/web/.)
 #include "engine/audio/AudioDevice.h"
 
@@ -27,8 +27,9 @@ public:
     int periodFrames() const override { return kPeriodFrames; }
     bool isRealTime() const override { return true; }
 
-    // The shared wall clock (performance.timeOrigin + now(), ms) each time the worklet had sent out the first
-    // sounding sample after a quiet stretch, the latest last; only while the page measures. Main thread.
+    // The shared wall clock (performance.timeOrigin + now(), ms) each time the worklet had sent
+    // out the first sounding sample after a quiet stretch, the latest last; only while the page
+    // measures. Main thread.
     static int soundOnsets(double* out, int max);
 
 private:
