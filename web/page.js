@@ -30,21 +30,26 @@
   const threaded = window.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function' &&
                    params.get('threads') !== '0';
   state.threaded = threaded;
-  const program = threaded ? 'music-toy-threads.js' : 'music-toy.js';
-  const programLoaded = new Promise((loaded, failed) => {
+  const loadProgram = (file) => new Promise((loaded, failed) => {
     const script = document.createElement('script');
-    script.src = program;
+    script.src = file;
     script.onload = loaded;
-    script.onerror = () => failed(new Error(program + ' could not be read'));
+    script.onerror = () => failed(new Error(file + ' could not be read'));
     document.head.appendChild(script);
-  });
-  const module = {
+  }).then(() => MusicToy({
     page,
     locateFile: (path) => path,
-    mainScriptUrlOrBlob: program, // the threads' workers load it too
+    mainScriptUrlOrBlob: file, // the threads' workers load it too
     print: (t) => console.log(t),
     printErr: (t) => console.warn(t),
-  };
+  }));
+  // A browser that cannot reserve the threaded program's shared memory (2 GB at most) gets the
+  // one-thread program.
+  const programLoaded = threaded ? loadProgram('music-toy-threads.js').catch((e) => {
+    console.warn('on one thread: ' + e);
+    state.threaded = false;
+    return loadProgram('music-toy.js');
+  }) : loadProgram('music-toy.js');
   // The shell pack first (the home screen waits for it alone); each instrument's sounds after it,
   // one at a time in the menu's order, while the toy already runs.
   const fetchPack = async (p) => {
@@ -58,8 +63,7 @@
   const shellLoaded = fetchPack(shellIndex);
   let instrumentsLoaded = shellLoaded.then(() => null);
   const instrumentPacks = instrumentIndexes.map((p) => (instrumentsLoaded = instrumentsLoaded.then(() => fetchPack(p))));
-  await programLoaded;
-  M = await MusicToy(module);
+  M = await programLoaded;
   const FS = M.FS;
   function unpack({index, bytes}) {
     const sounds = [];
