@@ -24,16 +24,33 @@
     return r.json();
   }
 
-  // ---- the program: fetched and compiled while the settings and the packs come
+  // ---- the program: threaded where the page is cross-origin isolated (shared memory), else one
+  // thread (?threads=0 asks for that anywhere)
   let M;
   const page = {};
-  const module = {
+  const threaded = window.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function' &&
+                   params.get('threads') !== '0';
+  state.threaded = threaded;
+  const loadProgram = (file) => new Promise((loaded, failed) => {
+    const script = document.createElement('script');
+    script.src = file;
+    script.onload = loaded;
+    script.onerror = () => failed(new Error(file + ' could not be read'));
+    document.head.appendChild(script);
+  }).then(() => MusicToy({
     page,
     locateFile: (path) => path,
+    mainScriptUrlOrBlob: file, // the threads' workers load it too
     print: (t) => console.log(t),
     printErr: (t) => console.warn(t),
-  };
-  const program = MusicToy(module);
+  }));
+  // A browser that cannot reserve the threaded program's shared memory (2 GB at most) gets the
+  // one-thread program.
+  const programLoaded = threaded ? loadProgram('music-toy-threads.js').catch((e) => {
+    console.warn('on one thread: ' + e);
+    state.threaded = false;
+    return loadProgram('music-toy.js');
+  }) : loadProgram('music-toy.js');
   const [config, packIndex] = await Promise.all([fetchJson('config.json'), fetchJson('packs/index.json')]);
   // The home screen's packs first (the toy starts once they are in); every other screen's after
   // them, one screen at a time in the menu's order, while the toy already runs. Pictures come at
@@ -61,7 +78,7 @@
   const homeLoaded = Promise.all(wanted(homeIndex).map((q) => fetchPack(q)));
   let previous = homeLoaded;
   const laterLoaded = laterIndexes.map((p) => (previous = previous.then(() => Promise.all(wanted(p).map((q) => fetchPack(q, 6))))));
-  M = await program;
+  M = await programLoaded;
   const FS = M.FS;
   const fullPath = (path) => (path.startsWith('/') ? path : '/resources/' + path);
   function unpack(packs) {
@@ -132,12 +149,23 @@
   }
   fitCanvas();
 
+  // The heap's current bytes: with threads, another thread may have grown the shared memory
+  // since the program's own views were made.
+  let u8 = null, f32 = null;
+  function heapU8() {
+    const buffer = M.wasmMemory ? M.wasmMemory.buffer : M.HEAPU8.buffer;
+    if (!u8 || u8.buffer !== buffer) { u8 = new Uint8Array(buffer); f32 = new Float32Array(buffer); }
+    return u8;
+  }
+  function heapF32() { heapU8(); return f32; }
+
   page.putFrame = (ptr, pitch, fw, fh, atX, atY, x0, y0, x1, y1) => {
     const w = x1 - x0, h = y1 - y0;
     if (w <= 0 || h <= 0) return;
-    // Copied out: the heap may grow (and move) under a view of it.
+    // Copied out: the heap may grow (and move) under a view of it, and ImageData takes no view
+    // of shared memory.
     const image = ctx.createImageData(w, h);
-    const heap = M.HEAPU8;
+    const heap = heapU8();
     for (let y = 0; y < h; ++y) {
       const row = ptr + (y0 + y) * pitch + x0 * 4;
       image.data.set(heap.subarray(row, row + w * 4), y * w * 4);
@@ -151,7 +179,7 @@
     strip.width = sides ? 1 : length;
     strip.height = sides ? length : 1;
     const image = stripCtx.createImageData(strip.width, strip.height);
-    image.data.set(M.HEAPU8.subarray(ptr, ptr + length * 4));
+    image.data.set(heapU8().subarray(ptr, ptr + length * 4));
     stripCtx.putImageData(image, 0, 0);
     ctx.drawImage(strip, 0, 0, strip.width, strip.height, x, y, w, h);
   };
@@ -159,8 +187,17 @@
   // ---- the loop
   let rafId = 0, timerId = 0;
   // ?measure: each frame's time inside the program, and touch to sound (bench/web/).
-  const measure = params.has('measure') ? {frames: [], touches: [], sounds: []} : null;
+  const measure = params.has('measure') ? {frames: [], touches: [], handled: [], sounds: []} : null;
   state.measure = measure;
+  // With threads the mixer's thread notes when each sound's first sample left the worklet.
+  state.soundsLeft = () => {
+    if (!audio.thread) return measure.sounds;
+    const ptr = M._malloc(64 * 8);
+    const n = M._mt_audio_onsets(ptr, 64);
+    const times = Array.from(new Float64Array(heapU8().buffer, ptr, n), (t) => t - performance.timeOrigin);
+    M._free(ptr);
+    return times;
+  };
   function frame(now) {
     rafId = 0;
     topUp();
@@ -189,23 +226,10 @@
   // ---- sound
   const audio = {context: null, node: null, block: 0, blockFrames: 0};
   state.audio = audio;
-  page.openSound = (rate) => {
+  function openWorklet(rate, opts) {
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return false;
     audio.context = new Context({sampleRate: rate, latencyHint: 'interactive'});
-    const isolated = window.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function';
-    const capacity = 4096;
-    const target = Number(params.get('audioTarget')) || 768;
-    const opts = {capacity, target, lowWater: Math.max(target - 256, 128)};
-    audio.target = target;
-    if (isolated) {
-      opts.samples = new SharedArrayBuffer(capacity * 2 * 4);
-      opts.indices = new SharedArrayBuffer(8);
-      audio.ring = new Float32Array(opts.samples);
-      audio.indices = new Int32Array(opts.indices);
-      audio.capacity = capacity;
-    }
-    audio.shared = isolated;
     audio.ready = audio.context.audioWorklet.addModule('worklet.js').then(() => {
       audio.node = new AudioWorkletNode(audio.context, 'toy-output',
                                         {numberOfInputs: 0, outputChannelCount: [2], processorOptions: opts});
@@ -213,6 +237,39 @@
       audio.node.connect(audio.context.destination);
     }).catch((e) => console.warn('no sound: ' + e));
     return true;
+  }
+  // One thread: the page mixes between frames, into a shared ring where the page is isolated,
+  // else into messages; 768 frames kept queued (?audioTarget=N).
+  page.openSound = (rate) => {
+    const isolated = window.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function';
+    const capacity = 4096;
+    const target = Number(params.get('audioTarget')) || 768;
+    const opts = {capacity, target, lowWater: Math.max(target - 256, 128)};
+    audio.target = target;
+    if (isolated) {
+      opts.samples = new SharedArrayBuffer(capacity * 2 * 4);
+      opts.indices = new SharedArrayBuffer(16);
+      audio.ring = new Float32Array(opts.samples);
+      audio.indices = new Int32Array(opts.indices);
+      audio.capacity = capacity;
+    }
+    audio.shared = isolated;
+    return openWorklet(rate, opts);
+  };
+  // Threads: the program's mixer thread writes the ring in its own memory and the worklet wakes
+  // it after each quantum. The queue is the output's own burst (it takes baseLatency's worth of
+  // quanta at once: 480 frames headless), rounded up to whole quanta, at least 256 frames
+  // (?audioTarget=N). The frames to keep, 0 for no sound.
+  page.openSharedSound = (rate, ring, ringFrames, control) => {
+    const memory = M.wasmMemory.buffer;
+    const opts = {capacity: ringFrames, samples: memory, samplesAt: ring, indices: memory, indicesAt: control,
+                  wakesMixer: true, measure: !!measure};
+    if (!openWorklet(rate, opts)) return 0;
+    const burst = Math.round((audio.context.baseLatency || 0) * rate);
+    // The worklet is made once its module has loaded, with the target known by then.
+    opts.target = audio.target = Number(params.get('audioTarget')) || Math.max(256, Math.ceil((burst + 16) / 128) * 128);
+    audio.shared = audio.thread = true;
+    return audio.target;
   };
   function mix(frames) {
     if (audio.blockFrames < frames) {
@@ -221,7 +278,7 @@
       audio.blockFrames = frames;
     }
     M._mt_audio_render(audio.block, frames);
-    return M.HEAPF32.subarray(audio.block / 4, audio.block / 4 + frames * 2);
+    return heapF32().subarray(audio.block / 4, audio.block / 4 + frames * 2);
   }
   let quiet = 0;
   // The mixer's next frames into the ring (shared) or to the worklet in a message; asked: the
@@ -248,7 +305,7 @@
       // Straight into the ring; the worklet reads up to the write index.
       let w = Atomics.load(audio.indices, 1);
       for (let i = 0; i < frames; ++i, ++w) {
-        const at = (w % audio.capacity) * 2;
+        const at = (w & (audio.capacity - 1)) * 2;
         audio.ring[at] = samples[2 * i];
         audio.ring[at + 1] = samples[2 * i + 1];
       }
@@ -262,14 +319,14 @@
   // Frames queued in the worklet now: exact with the shared ring, else estimated from its last
   // report.
   function queuedNow() {
-    if (audio.shared) return Atomics.load(audio.indices, 1) - Atomics.load(audio.indices, 0);
+    if (audio.shared) return (Atomics.load(audio.indices, 1) - Atomics.load(audio.indices, 0)) | 0;
     const played = (performance.now() - (audio.queuedAt || 0)) * audio.context.sampleRate / 1000;
     return Math.max((audio.queued || 0) - played, 0);
   }
   // The main thread is about to be busy (a frame), or a touch just started a note: the queue is
   // filled to its target now instead of when the worklet next asks, which may be a frame later.
   function topUp() {
-    if (!audio.node || audio.context.state !== 'running') return;
+    if (audio.thread || !audio.node || audio.context.state !== 'running') return;
     const queued = Math.floor(queuedNow());
     const frames = Math.ceil((audio.target - queued) / 128) * 128;
     if (frames > 0) feed(frames, queued, false);
@@ -296,7 +353,7 @@
       const c = l.indexOf(':');
       if (c > 0) try { headers.append(l.slice(0, c).trim(), l.slice(c + 1).trim()); } catch (e) {}
     }
-    const body = post ? M.HEAPU8.slice(bodyPtr, bodyPtr + bodySize) : undefined;
+    const body = post ? heapU8().slice(bodyPtr, bodyPtr + bodySize) : undefined;
     const abort = new AbortController();
     if (!transfers.has(token)) transfers.set(token, new Set());
     transfers.get(token).add(abort);
@@ -306,7 +363,7 @@
       const set = transfers.get(token);
       if (!set || !set.delete(abort)) return; // aborted by a shutdown
       let ptr = 0;
-      if (bytes && bytes.length) { ptr = M._malloc(bytes.length); M.HEAPU8.set(bytes, ptr); }
+      if (bytes && bytes.length) { ptr = M._malloc(bytes.length); heapU8().set(bytes, ptr); }
       const h = toHeap(headerText), e = toHeap(error);
       M._mt_fetch_done(token, id, code, ptr, bytes ? bytes.length : 0, h, e);
       M._free(h); M._free(e);
@@ -353,7 +410,7 @@
   function onMidi(e) {
     if (!midiOn || !e.data || !e.data.length) return;
     const ptr = M._malloc(e.data.length);
-    M.HEAPU8.set(e.data, ptr);
+    heapU8().set(e.data, ptr);
     M._mt_midi(ptr, e.data.length);
     M._free(ptr);
   }
@@ -375,7 +432,7 @@
     if (kind === 0) canvas.setPointerCapture(e.pointerId);
     const rect = canvas.getBoundingClientRect();
     const sx = canvas.width / rect.width, sy = canvas.height / rect.height;
-    if (measure && kind === 0) measure.touches.push(e.timeStamp);
+    if (measure && kind === 0) measure.touches.push(e.timeStamp), measure.handled.push(performance.now());
     M._mt_pointer(kind, e.pointerType === 'mouse' ? 1 : 0, e.pointerId, (e.clientX - rect.left) * sx,
                   (e.clientY - rect.top) * sy);
     handOver();

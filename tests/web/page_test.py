@@ -2,11 +2,14 @@
 """The web build in headless Chromium, served by nginx on 127.0.0.1: the page loads and plays,
 two fingers sound at their bars' pitches (read back from the sound worklet), the grown-ups gate
 passes and fails, the catalogue comes through fetch and what the toy saved survives a reload, a
-second visit plays with the server stopped (the service worker's copy), and a scripted session
-gives the native build's pictures and mix.
+second visit plays with the server stopped (the service worker's copy), a scripted session
+gives the native build's pictures and mix, and a page served without the isolation headers plays
+on one thread.
 usage: page_test.py SITE_DIR [--keep DIR]   (run inside tools/offline.sh)"""
 import asyncio
 import base64
+import functools
+import http.server
 import json
 import math
 import os
@@ -16,6 +19,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -108,6 +112,8 @@ async def test_loads_and_plays(b, server, keep):
     # The program and the packs came precompressed, as the sample server sends them.
     log = server.log()
     assert re.search(r"GET /packs/home.pack 200 \d+ \"gzip\"", log), log
+    # Served cross-origin isolated: the threaded program, its mixer on a thread of its own.
+    assert await b.evaluate("[musicToy.threaded, musicToy.audio.thread]") == [True, True]
     await to_xylophone(b)
     assert await b.evaluate("musicToy.audio.context.state") == "running", "the tap did not start the sound"
 
@@ -316,6 +322,43 @@ with open(os.path.join(ROOT, "tests/fixtures/cross-build-session.txt")) as f:
 SESSION_FILES = ["home.png", "xylophone.png", "particles.png", "mix.wav"]
 
 
+class PlainServer:
+    """The site from a server that sends none of the isolation headers (a plain static host)."""
+
+    def __init__(self, site):
+        class Quiet(http.server.SimpleHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+        handler = functools.partial(Quiet, directory=site)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+async def test_a_page_not_isolated_plays_on_one_thread(b, server, keep):
+    plain = PlainServer(server.site)
+    try:
+        await started(b, plain.url + "?sw=0")
+        assert await b.evaluate("[crossOriginIsolated, musicToy.threaded]") == [False, False]
+        await to_xylophone(b)
+        assert await b.evaluate("[musicToy.audio.shared, musicToy.audio.context.state]") == [False, "running"]
+        # The frames travel to the worklet in messages: a bar is heard.
+        await b.evaluate("musicToy.audio.node.port.postMessage({probe: 'start', seconds: 0.5}), true")
+        await b.tap(BARS_X[2], TOUCH_Y)
+        await asyncio.sleep(0.6)
+        await b.evaluate("musicToy.audio.probeResult = null; musicToy.audio.node.port.postMessage({probe: 'take'}), true")
+        await b.wait_for("musicToy.audio.probeResult")
+        peak = await b.evaluate("musicToy.audio.probeResult.probe.reduce((m, x) => Math.max(m, Math.abs(x)), 0)")
+        assert peak > 0.01, "silence from the worklet (peak %g)" % peak
+    finally:
+        plain.stop()
+
+
 async def test_a_scripted_session_is_the_native_builds(b, server, keep):
     """The same headless session in the page and in the native program: the same pictures, and
     mixes within the bound the arm64 build is held to."""
@@ -362,7 +405,7 @@ async def test_a_scripted_session_is_the_native_builds(b, server, keep):
 TESTS = [test_a_late_pack_shows_the_splash_then_plays, test_loads_and_plays, test_two_fingers_sound_at_their_pitches, test_hidden_page_stands_still_and_comes_back,
          test_gate_passes_and_fails,
          test_catalogue_comes_through_fetch_and_survives_a_reload, test_second_visit_plays_with_the_server_stopped,
-         test_a_scripted_session_is_the_native_builds]
+         test_a_scripted_session_is_the_native_builds, test_a_page_not_isolated_plays_on_one_thread]
 
 
 async def main():

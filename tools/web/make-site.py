@@ -157,7 +157,9 @@ def main():
     for name in sorted(os.listdir(a.page)):
         if name.endswith((".html", ".js", ".css", ".webmanifest")) and name != "sw.js":
             shutil.copy(os.path.join(a.page, name), out)
-    for name in ("music-toy.js", "music-toy.wasm"):
+    # The one-thread program and the threaded one (with its workers' script).
+    for name in ("music-toy.js", "music-toy.wasm", "music-toy-threads.js", "music-toy-threads.wasm",
+                 "music-toy-threads.worker.js"):
         shutil.copy(os.path.join(a.program, name), out)
     shutil.copy(os.path.join(a.resources, "res", "splash.jpg"), out)
     for size in (192, 512):
