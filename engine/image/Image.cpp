@@ -82,8 +82,8 @@ bool Image::initWithImageFile(const std::string& path, Checksums checks) {
     if (uint64_t(st.st_size) > kMaxDataBytes) return fail(path + ": image data too large");
     std::ifstream in(path, std::ios::binary);
     if (!in) return fail("cannot open " + path);
-    std::vector<char> bytes(size_t(st.st_size));
-    in.read(bytes.data(), std::streamsize(bytes.size()));
+    PixelBytes bytes(size_t(st.st_size)); // not filled first: read() writes every byte it keeps
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
     if (in.gcount() != std::streamsize(bytes.size())) return fail("cannot read " + path);
     if (!initWithImageData(bytes.data(), bytes.size(), checks)) return fail(path + ": " + error_);
     return true;
@@ -102,7 +102,7 @@ bool Image::initWithRawData(int width, int height, const uint8_t* rgba) {
 namespace {
 // Whole words at a time: sheets are mostly opaque or empty, and those pixels stay as they are
 // (empty ones become zero). Others get (c * a + 127) / 255, the rounded product.
-void premultiplyInPlace(std::vector<uint8_t>& rgba) {
+void premultiplyInPlace(PixelBytes& rgba) {
     const size_t n = rgba.size() / 4;
     uint8_t* p = rgba.data();
     for (size_t i = 0; i < n; ++i, p += 4) {
@@ -120,20 +120,20 @@ void premultiplyInPlace(std::vector<uint8_t>& rgba) {
 }
 } // namespace
 
-std::vector<uint8_t> Image::premultipliedCopy() const {
-    std::vector<uint8_t> out(pixels_);
+PixelBytes Image::premultipliedCopy() const {
+    PixelBytes out(pixels_);
     premultiplyInPlace(out);
     return out;
 }
 
-std::vector<uint8_t> Image::takePremultiplied() {
-    std::vector<uint8_t> out = takeData();
+PixelBytes Image::takePremultiplied() {
+    PixelBytes out = takeData();
     premultiplyInPlace(out);
     return out;
 }
 
-std::vector<uint8_t> Image::takeData() {
-    std::vector<uint8_t> out = std::move(pixels_);
+PixelBytes Image::takeData() {
+    PixelBytes out = std::move(pixels_);
     pixels_.clear();
     width_ = height_ = 0;
     return out;
