@@ -12,21 +12,7 @@
 
 namespace eng {
 
-// Large pictures get memory of their own, in 2 MiB pages where the system has them: a 2x sheet
-// touched 4 KiB at a time took 3000 page faults, a third of the start's CPU time.
-void* allocatePictureMemory(size_t bytes);
-void freePictureMemory(void* p, size_t bytes);
-inline constexpr size_t kPictureMemoryMin = size_t(4) << 20;
-
 template <class T> struct UnfilledAllocator : std::allocator<T> {
-    T* allocate(size_t n) {
-        if (n * sizeof(T) < kPictureMemoryMin) return std::allocator<T>::allocate(n);
-        return static_cast<T*>(allocatePictureMemory(n * sizeof(T)));
-    }
-    void deallocate(T* p, size_t n) noexcept {
-        if (n * sizeof(T) < kPictureMemoryMin) return std::allocator<T>::deallocate(p, n);
-        freePictureMemory(p, n * sizeof(T));
-    }
     template <class U> struct rebind { using other = UnfilledAllocator<U>; };
     UnfilledAllocator() = default;
     template <class U> UnfilledAllocator(const UnfilledAllocator<U>&) noexcept {}
