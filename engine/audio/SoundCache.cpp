@@ -23,9 +23,10 @@ Pcm SoundCache::load(const std::string& path) {
 
 bool SoundCache::decode(const std::string& full, Pcm& out, std::string& why) {
     // Converted to the output rate here, once, so the mixer never has to interpolate; kept as
-    // 16-bit samples.
+    // 16-bit samples, and a byte each for the quiet end.
     auto sound = std::make_shared<SoundData>();
     if (!decodeOggSound(full, AudioEngine::kOutputRate, *sound, &why)) return false;
+    storeQuietTail(*sound);
     out = std::move(sound);
     return true;
 }

@@ -13,6 +13,21 @@ SoundData toSixteenBit(const PcmData& pcm) {
     return out;
 }
 
+void storeQuietTail(SoundData& sound) {
+    // Shorter tails are not worth a second block and the mixer's crossing between them.
+    constexpr size_t kMinQuietFrames = 4800;
+    const size_t channels = size_t(std::max(sound.channels, 1));
+    if (!sound.quiet.empty()) return;
+    size_t end = sound.samples.size();
+    while (end > 0 && sound.samples[end - 1] >= -128 && sound.samples[end - 1] <= 127)
+        --end;
+    const size_t head = (end + channels - 1) / channels * channels;
+    if (sound.samples.size() - head < kMinQuietFrames * channels || head < 4 * channels) return;
+    sound.quiet.assign(sound.samples.begin() + std::ptrdiff_t(head), sound.samples.end());
+    sound.samples.resize(head);
+    sound.samples.shrink_to_fit();
+}
+
 void sixteenBitSamples(const float* in, size_t n, int16_t* out) {
     // The compiler's own vector types: SSE2 on x86-64, NEON on arm64, no intrinsics of either.
     typedef float F4 __attribute__((vector_size(16)));

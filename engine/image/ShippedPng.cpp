@@ -5,7 +5,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sys/mman.h>
+#endif
 #endif
 
 namespace eng::image {
@@ -62,6 +66,55 @@ bool unfilter(uint8_t type, uint8_t* row, const uint8_t* prior, size_t length) {
         return type == 0;
     }
 }
+
+// Memory pages of a big picture that hold only transparent black (the gaps between a sheet's
+// pieces): handed back to the system once written, they read as zeros again and take no memory.
+class EmptyPages {
+public:
+    EmptyPages(uint8_t* begin, size_t size) : begin_(begin), end_(begin + size) {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+        if (size >= kMinBytes) next_ = pageAbove(begin);
+#endif
+        if (!next_) next_ = end_;
+    }
+    // Looks at every whole page below `written` not looked at yet.
+    void findUpTo(const uint8_t* written) {
+        for (; next_ + kPage <= written && next_ + kPage <= end_; next_ += kPage)
+            if (allZero(next_)) {
+                if (!runs_.empty() && runs_.back().second == next_)
+                    runs_.back().second = next_ + kPage;
+                else
+                    runs_.emplace_back(next_, next_ + kPage);
+            }
+    }
+    void release() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+        for (const auto& [from, to] : runs_)
+            madvise(from, size_t(to - from), MADV_DONTNEED);
+#endif
+        runs_.clear();
+    }
+
+private:
+    static constexpr size_t kPage = 4096, kMinBytes = size_t(1) << 20;
+    static uint8_t* pageAbove(uint8_t* p) {
+        return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + kPage - 1) &
+                                          ~uintptr_t(kPage - 1));
+    }
+    static bool allZero(const uint8_t* page) {
+        uint64_t any = 0;
+        for (size_t i = 0; i < kPage; i += 8) {
+            uint64_t word;
+            std::memcpy(&word, page + i, 8);
+            any |= word;
+        }
+        return any == 0;
+    }
+    uint8_t* begin_;
+    uint8_t* end_;
+    uint8_t* next_ = nullptr;
+    std::vector<std::pair<uint8_t*, uint8_t*>> runs_;
+};
 
 struct Decompressor {
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
@@ -146,6 +199,7 @@ ShippedPng decodeShippedPng(const uint8_t* data, size_t size, int maxSide, Pixel
         return ShippedPng::Failed;
     }
     uint8_t* out = rgba.data();
+    EmptyPages empty(out, raw);
     for (size_t y = 0; y < h; ++y) {
         // Row y's filter byte is at y * (stride + 1); its pixels move up to y * stride, below
         // everything not yet read.
@@ -156,7 +210,9 @@ ShippedPng decodeShippedPng(const uint8_t* data, size_t size, int maxSide, Pixel
             why = "bad adaptive filter value";
             return ShippedPng::Failed;
         }
+        empty.findUpTo(row + stride); // while the row is still in the cache
     }
+    empty.release();
     rgba.resize(size_t(w) * size_t(h) * kPixelBytes);
     width = int(w);
     height = int(h);
