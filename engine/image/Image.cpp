@@ -67,6 +67,7 @@ bool Image::initWithImageData(const void* data, size_t size, Checksums checks, i
     }
     if (!ok) return fail(std::move(why));
     pixels_ = std::move(decoded.rgba);
+    opaque_ = decoded.opaque;
     width_ = decoded.width;
     height_ = decoded.height;
     error_.clear();
@@ -93,6 +94,7 @@ bool Image::initWithRawData(int width, int height, const uint8_t* rgba) {
     if (!rgba || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
         return fail(image::sideError(width, height, kMaxSide));
     pixels_.assign(rgba, rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    opaque_ = false;
     width_ = width;
     height_ = height;
     error_.clear();
@@ -127,14 +129,16 @@ PixelBytes Image::premultipliedCopy() const {
 }
 
 PixelBytes Image::takePremultiplied() {
+    const bool opaque = opaque_;
     PixelBytes out = takeData();
-    premultiplyInPlace(out);
+    if (!opaque) premultiplyInPlace(out); // alpha 255 everywhere: nothing would change
     return out;
 }
 
 PixelBytes Image::takeData() {
     PixelBytes out = std::move(pixels_);
     pixels_.clear();
+    opaque_ = false;
     width_ = height_ = 0;
     return out;
 }

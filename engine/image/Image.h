@@ -55,6 +55,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     PixelBytes pixels_;
+    bool opaque_ = false; // decoded from a format without alpha
     mutable std::string error_;
 };
 

@@ -19,7 +19,8 @@ Format sniffFormat(const uint8_t* data, size_t size);
 struct Decoded {
     int width = 0;
     int height = 0;
-    PixelBytes rgba; // straight alpha, rows top to bottom
+    PixelBytes rgba;     // straight alpha, rows top to bottom
+    bool opaque = false; // every alpha is 255 (a JPEG)
 };
 
 // False with the reason in `why`; `out` is then unspecified.

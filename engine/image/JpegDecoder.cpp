@@ -51,6 +51,7 @@ bool decodeJpeg(const uint8_t* data, size_t size, int maxSide, Decoded& out, std
     }
     out.width = w;
     out.height = h;
+    out.opaque = true;
     return true;
 }
 
