@@ -1,7 +1,7 @@
 #pragma once
 // The app's own sheets (8-bit RGBA, not interlaced, no colour space of their own, as the content
 // build writes them) inflated in one call by libdeflate, straight into the picture's memory, and
-// the rows' filters undone in place: twice as fast as zlib's inflate fed row by row through
+// the rows' filters undone in place: a third quicker than zlib's inflate fed row by row through
 // libpng, which was most of what a sheet cost at start-up. Only for Checksums::SkipForShippedContent
 // (the chunks' CRCs are not computed; the image data's Adler-32 still is). Without libdeflate in the
 // build every file is left to libpng.
