@@ -67,13 +67,15 @@ bool LoadingScene::init() {
     loader_ = std::make_unique<eng::ParallelLoader>();
     for (const std::string& sheet : sheetNames())
         loader_->addAll(eng::SpriteFrameCache::instance().addSpriteFramesJobs(sheet));
+    // The home screen's background, decoded with the rest instead of after them on this thread;
+    // among the first, as it is one of the longest jobs (9 ms at 2x: started last, it ended 8 ms
+    // after all the others). The home screen takes it from the cache (another first screen lets
+    // it go).
+    loader_->add(eng::TextureCache::instance().addImageJob(kHomeBackground));
     for (const std::string& image : noteImageNames())
         loader_->add(eng::TextureCache::instance().addImageJob(image));
     for (const std::string& sound : soundNames())
         loader_->add(uPreloadEffectJob(sound));
-    // The home screen's background, decoded with the rest instead of after them on this thread
-    // (9 ms at 2x); the home screen takes it from the cache (another first screen lets it go).
-    loader_->add(eng::TextureCache::instance().addImageJob(kHomeBackground));
     loader_->start();
 
     eng::Sprite* splash = eng::Sprite::create("splash.jpg");

@@ -13,19 +13,26 @@ SoundData toSixteenBit(const PcmData& pcm) {
     return out;
 }
 
-void storeQuietTail(SoundData& sound) {
+SoundData withQuietTail(const SoundData& decoded) {
     // Shorter tails are not worth a second block and the mixer's crossing between them.
     constexpr size_t kMinQuietFrames = 4800;
-    const size_t channels = size_t(std::max(sound.channels, 1));
-    if (!sound.quiet.empty()) return;
-    size_t end = sound.samples.size();
-    while (end > 0 && sound.samples[end - 1] >= -128 && sound.samples[end - 1] <= 127)
+    const size_t channels = size_t(std::max(decoded.channels, 1));
+    const std::vector<int16_t>& in = decoded.samples;
+    size_t end = in.size();
+    while (end > 0 && in[end - 1] >= -128 && in[end - 1] <= 127)
         --end;
-    const size_t head = (end + channels - 1) / channels * channels;
-    if (sound.samples.size() - head < kMinQuietFrames * channels || head < 4 * channels) return;
-    sound.quiet.assign(sound.samples.begin() + std::ptrdiff_t(head), sound.samples.end());
-    sound.samples.resize(head);
-    sound.samples.shrink_to_fit();
+    size_t head = (end + channels - 1) / channels * channels;
+    if (!decoded.quiet.empty() || in.size() - head < kMinQuietFrames * channels || head < 4 * channels)
+        head = in.size();
+    SoundData out;
+    out.sampleRate = decoded.sampleRate;
+    out.channels = decoded.channels;
+    out.samples.assign(in.begin(), in.begin() + std::ptrdiff_t(head));
+    out.quiet.reserve(in.size() - head + decoded.quiet.size());
+    for (size_t i = head; i < in.size(); ++i)
+        out.quiet.push_back(int8_t(in[i]));
+    out.quiet.insert(out.quiet.end(), decoded.quiet.begin(), decoded.quiet.end());
+    return out;
 }
 
 void sixteenBitSamples(const float* in, size_t n, int16_t* out) {

@@ -18,7 +18,7 @@ struct SoundData {
     int channels = 0;
     std::vector<int16_t> samples; // interleaved: the whole sound, or its loud head
     // The frames after the last sample outside -128..127 (a decay's long quiet end, a third of the
-    // instruments' seconds), the same values a byte each (storeQuietTail). Empty: none.
+    // instruments' seconds), the same values a byte each (withQuietTail). Empty: none.
     std::vector<int8_t> quiet;
     size_t headFrames() const { return channels ? samples.size() / size_t(channels) : 0; }
     size_t frames() const { return channels ? (samples.size() + quiet.size()) / size_t(channels) : 0; }
@@ -26,9 +26,9 @@ struct SoundData {
     int16_t at(size_t i) const { return i < samples.size() ? samples[i] : quiet[i - samples.size()]; }
 };
 
-// Moves the quiet end of a sound (whole frames, when it is long enough to be worth a second
-// block) into `quiet`; every sample keeps its value.
-void storeQuietTail(SoundData& sound);
+// A copy of a decoded sound at its final size, its quiet end (whole frames, when it is long
+// enough to be worth a second block) in `quiet`; every sample keeps its value.
+SoundData withQuietTail(const SoundData& decoded);
 
 // Rounds to the nearest 16-bit value, halves away from zero (clamped to full scale; NaN is 0).
 // No libm call per sample: v * 32768 and its distance from its truncation are exact in float.

@@ -42,8 +42,7 @@ TEST(QuietTail, KeepsEverySampleAndMixesTheSame) {
     for (int channels : {1, 2}) {
         SCOPED_TRACE(channels);
         const SoundData whole = decayingTone(channels);
-        SoundData split = whole;
-        eng::audio::storeQuietTail(split);
+        const SoundData split = eng::audio::withQuietTail(whole);
         ASSERT_FALSE(split.quiet.empty()) << "the decay is stored a byte a sample";
         EXPECT_LT(split.samples.size(), whole.samples.size() / 2);
         EXPECT_EQ(split.samples.size() % size_t(channels), 0u) << "whole frames";
@@ -83,10 +82,9 @@ TEST(QuietTail, LeavesLoudAndShortSoundsWhole) {
     silent.channels = 1;
     silent.samples.assign(20000, 0); // no loud head at all
     for (SoundData* s : {&loud, &shortTail, &silent}) {
-        const std::vector<int16_t> before = s->samples;
-        eng::audio::storeQuietTail(*s);
-        EXPECT_TRUE(s->quiet.empty());
-        EXPECT_EQ(s->samples, before);
+        const SoundData same = eng::audio::withQuietTail(*s);
+        EXPECT_TRUE(same.quiet.empty());
+        EXPECT_EQ(same.samples, s->samples);
     }
 }
 
