@@ -23,10 +23,9 @@ Pcm SoundCache::load(const std::string& path) {
 
 bool SoundCache::decode(const std::string& full, Pcm& out, std::string& why) {
     // Converted to the output rate here, once, so the mixer never has to interpolate; kept as
-    // 16-bit samples, and a byte each for the quiet end.
-    // Decoded into a buffer the thread keeps for its next sound, then copied out at the final
-    // sizes: the copy from warm memory costs less than the system zeroing a fresh page for
-    // every sample of a buffer that is then cut down.
+    // 16-bit samples, and a byte each for the quiet end. Decoded into a buffer the thread keeps
+    // for its next sound, then copied out at the final sizes: copying warm memory costs less than
+    // the system zeroing a fresh page for every sample of a buffer that is then cut down.
     thread_local SoundData scratch;
     const bool ok = decodeOggSound(full, AudioEngine::kOutputRate, scratch, &why);
     if (ok) out = std::make_shared<SoundData>(withQuietTail(scratch));

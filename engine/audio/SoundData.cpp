@@ -21,7 +21,7 @@ SoundData withQuietTail(const SoundData& decoded) {
     size_t end = in.size();
     while (end > 0 && in[end - 1] >= -128 && in[end - 1] <= 127)
         --end;
-    size_t head = (end + channels - 1) / channels * channels;
+    size_t head = std::min((end + channels - 1) / channels * channels, in.size());
     if (!decoded.quiet.empty() || in.size() - head < kMinQuietFrames * channels || head < 4 * channels)
         head = in.size();
     SoundData out;
