@@ -99,6 +99,11 @@ void LoadingScene::loadLaunchContent() {
         else
             loader_->addAll(eng::SpriteFrameCache::instance().addSpriteFramesJobs(sheet));
     }
+    // The home screen's background, decoded with the rest instead of after them on this thread;
+    // among the first, as it is one of the longest jobs (9 ms at 2x: started last, it ended 8 ms
+    // after all the others). The home screen takes it from the cache (another first screen lets
+    // it go).
+    loader_->add(eng::TextureCache::instance().addImageJob(kHomeBackground));
     for (const std::string& image : noteImageNames()) {
         if (eng::ComingFiles::isComing(image))
             LateContent::add(Kind::Image, image);
@@ -111,9 +116,6 @@ void LoadingScene::loadLaunchContent() {
         else
             loader_->add(uPreloadEffectJob(sound));
     }
-    // The home screen's background, decoded with the rest instead of after them on this thread
-    // (9 ms at 2x); the home screen takes it from the cache (another first screen lets it go).
-    loader_->add(eng::TextureCache::instance().addImageJob(kHomeBackground));
     loader_->start();
 }
 
