@@ -1,8 +1,10 @@
 #include "app/LoadingScene.h"
 
 #include "app/AppShell.h"
+#include "app/LateContent.h"
 #include "app/Screens.h"
 #include "engine/base/Log.h"
+#include "engine/io/ComingFiles.h"
 #include "engine/platform/LaunchOptions.h"
 #include "engine/platform/ParallelLoader.h"
 #include "engine/render/Label.h"
@@ -15,6 +17,10 @@
 
 eng::Scene* LoadingScene::createScene() {
     return makeScreenScene<LoadingScene>(AppShell::currentFitScale());
+}
+
+eng::Scene* LoadingScene::createSceneWaitingFor(const std::string& screenName, ScreenFactory make) {
+    return makeScreenScene<LoadingScene>(AppShell::currentFitScale(), screenName, make);
 }
 
 namespace {
@@ -62,19 +68,7 @@ bool LoadingScene::init() {
     AppShell* app = AppShell::getInstance();
     float hm = app ? app->horizontalMargin : 0, vm = app ? app->verticalMargin : 0;
 
-    // Decoding starts now, on threads of its own, so the splash below (12 ms at 2x) decodes beside
-    // it; the caches are filled in update().
-    loader_ = std::make_unique<eng::ParallelLoader>();
-    for (const std::string& sheet : sheetNames())
-        loader_->addAll(eng::SpriteFrameCache::instance().addSpriteFramesJobs(sheet));
-    for (const std::string& image : noteImageNames())
-        loader_->add(eng::TextureCache::instance().addImageJob(image));
-    for (const std::string& sound : soundNames())
-        loader_->add(uPreloadEffectJob(sound));
-    // The home screen's background, decoded with the rest instead of after them on this thread
-    // (9 ms at 2x); the home screen takes it from the cache (another first screen lets it go).
-    loader_->add(eng::TextureCache::instance().addImageJob(kHomeBackground));
-    loader_->start();
+    if (waitingFor_.empty()) loadLaunchContent();
 
     eng::Sprite* splash = eng::Sprite::create("splash.jpg");
     if (!splash) splash = eng::Sprite::create(); // the label still shows without the picture
@@ -94,7 +88,52 @@ bool LoadingScene::init() {
     return true;
 }
 
+void LoadingScene::loadLaunchContent() {
+    using Kind = LateContent::Kind;
+    // Decoding starts now, on threads of its own, so the splash below (12 ms at 2x) decodes beside
+    // it; the caches are filled in update(). What is still on its way is loaded when it arrives.
+    loader_ = std::make_unique<eng::ParallelLoader>();
+    for (const std::string& sheet : sheetNames()) {
+        if (eng::ComingFiles::isComing(sheet))
+            LateContent::add(Kind::Sheet, sheet);
+        else
+            loader_->addAll(eng::SpriteFrameCache::instance().addSpriteFramesJobs(sheet));
+    }
+    // The home screen's background, decoded with the rest instead of after them on this thread;
+    // among the first, as it is one of the longest jobs (9 ms at 2x: started last, it ended 8 ms
+    // after all the others). The home screen takes it from the cache (another first screen lets
+    // it go).
+    loader_->add(eng::TextureCache::instance().addImageJob(kHomeBackground));
+    for (const std::string& image : noteImageNames()) {
+        if (eng::ComingFiles::isComing(image))
+            LateContent::add(Kind::Image, image);
+        else
+            loader_->add(eng::TextureCache::instance().addImageJob(image));
+    }
+    for (const std::string& sound : soundNames()) {
+        if (eng::ComingFiles::isComing(soundFileFor(sound)))
+            LateContent::add(Kind::Sound, sound);
+        else
+            loader_->add(uPreloadEffectJob(sound));
+    }
+    loader_->start();
+}
+
+void LoadingScene::openWhenArrived() {
+    LateContent::loadArrived();
+    if (eng::ComingFiles::isComing(LateContent::sceneFileOf(waitingFor_))) return;
+    // Not while the splash still slides in: the transition hands over to the splash alone.
+    eng::Director* director = eng::Director::getInstance();
+    if (director->getRunningScene() != getParent() || director->getNextScene()) return;
+    unscheduleUpdate();
+    if (eng::Scene* next = then_()) director->replaceScene(next);
+}
+
 void LoadingScene::update(float) {
+    if (!waitingFor_.empty()) {
+        openWhenArrived();
+        return;
+    }
     // Still one blocking pass for what is not decoded yet (the files are decoded side by side on
     // every CPU); the caches are filled here, in the order they were added: sheets first, they
     // take longest.
@@ -103,7 +142,8 @@ void LoadingScene::update(float) {
         eng::log("%s", image.c_str());
     loader_->finish();
     loader_.reset();
-    // The note images stay for the emitters of every screen, even between uses.
+    // The note images stay for the emitters of every screen, even between uses (also those that
+    // arrive later).
     for (const std::string& image : noteImageNames())
         eng::TextureCache::instance().keepWhenUnused(image);
     unscheduleUpdate();

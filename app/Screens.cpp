@@ -1,5 +1,6 @@
 #include "app/Screens.h"
 
+#include "app/LateContent.h"
 #include "extras/ExtrasScene.h"
 #include "extras/OurAppsScene.h"
 #include "instruments/BellsScene.h"
@@ -34,5 +35,6 @@ void installAppScreens() {
               &StringsScene::createScene};
     t.home = &PlayScene::createScene;
     t.extras = &ExtrasScene::createScene;
+    t.gate = &LateContent::open;
     installScreens(std::move(t));
 }

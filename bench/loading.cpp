@@ -90,13 +90,15 @@ Content& content() {
     return c;
 }
 
-// Argument: the picture density. 1: a 1136 x 640 window; 2: a 2400 x 1080 phone (its view is
-// 1917 x 1080, 1.69 device pixels per design unit), with the 2x sheets.
+// Arguments: the picture density, and the screen: 0 a 1136 x 640 window, 1 a 2400 x 1080 phone
+// (its view is 1917 x 1080, 1.69 device pixels per design unit, where the toy picks 2x). The
+// phone with the 1x pictures is the 2x start's peer: the same screen and frame, a quarter of
+// the pixels to decode.
 void BM_StartToFirstHomeFrame(benchmark::State& state) {
     Content& c = content();
     const int density = int(state.range(0));
-    const int width = density == 2 ? 1917 : benchrig::kWidth,
-              height = density == 2 ? 1080 : benchrig::kHeight;
+    const bool phone = state.range(1) != 0;
+    const int width = phone ? 1917 : benchrig::kWidth, height = phone ? 1080 : benchrig::kHeight;
     benchrig::fitApp(c.app, width, height);
     eng::FileUtils::getInstance().setPictureDensity(density);
     eng::Director* director = eng::Director::getInstance();
@@ -127,7 +129,12 @@ void BM_StartToFirstHomeFrame(benchmark::State& state) {
     benchrig::fitApp(c.app, benchrig::kWidth, benchrig::kHeight);
     eng::FileUtils::getInstance().setPictureDensity(1);
 }
-BENCHMARK(BM_StartToFirstHomeFrame)->Arg(1)->Arg(2)->Apply(withRange);
+BENCHMARK(BM_StartToFirstHomeFrame)
+    ->ArgNames({"density", "phone"})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({2, 1})
+    ->Apply(withRange);
 
 void BM_SheetsThroughTheLoader(benchmark::State& state) {
     content();

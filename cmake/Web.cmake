@@ -43,14 +43,25 @@ set(ENGINE_WEB_SRC ${ENGINE_ALL})
 list(FILTER ENGINE_WEB_SRC EXCLUDE REGEX "/(sdl|rtmidi|jni)/|/CurlWorker.cpp$|/platform/desktop/XdgOpen.cpp$")
 # The page's entry points are the program's, linked once (web/CMakeLists.txt).
 list(FILTER ENGINE_WEB_SRC EXCLUDE REGEX "/platform/web/WebEntry.cpp$")
+# Twice: for the one-thread program and, with -pthread (atomics, shared memory), for the threaded
+# one (web/CMakeLists.txt). Objects built with -pthread linked without shared memory would save the
+# second compile, but emscripten 3.1.6 then lays out their thread-local storage wrongly (a
+# function's thread_local object came up unconstructed). The C libraries are shared: they are
+# built with -pthread and keep no thread-local state.
 add_library(engine_core STATIC ${ENGINE_WEB_SRC})
-target_include_directories(engine_core PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(engine_core PUBLIC web_libs PRIVATE project_warnings)
-target_compile_definitions(engine_core PUBLIC MT_PROJECT_VERSION="${PROJECT_VERSION}")
+add_library(engine_core_threads STATIC ${ENGINE_WEB_SRC})
+target_compile_options(engine_core_threads PUBLIC -pthread)
+foreach(core engine_core engine_core_threads)
+  target_include_directories(${core} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${core} PUBLIC web_libs PRIVATE project_warnings)
+  target_compile_definitions(${core} PUBLIC MT_PROJECT_VERSION="${PROJECT_VERSION}")
+endforeach()
 
 # The host bridge over JNI stays out; host/web answers the same calls from the page.
 set(MT_TOY_EXCLUDE "/host/jni/")
 include(cmake/Toy.cmake)
+add_library(toy_threads STATIC ${TOY_SRC})
+target_link_libraries(toy_threads PUBLIC engine_core_threads PRIVATE project_warnings)
 
 add_subdirectory(web)
 

@@ -8,7 +8,10 @@ ScreenTable& table() {
 }
 
 eng::Scene* make(ScreenFactory f) {
-    return f ? f() : nullptr;
+    if (!f) return nullptr;
+    for (const auto& [name, named] : table().named)
+        if (named == f) return makeScreen(name, f);
+    return f();
 }
 
 } // namespace
@@ -33,7 +36,7 @@ eng::Scene* makeExtrasScene() {
 
 eng::Scene* makeSceneNamed(const std::string& name) {
     for (const auto& [n, f] : table().named)
-        if (name == n) return make(f);
+        if (name == n) return makeScreen(n, f);
     return nullptr;
 }
 
@@ -42,4 +45,9 @@ std::vector<std::string> screenNames() {
     for (const auto& s : table().named)
         out.push_back(s.first);
     return out;
+}
+
+eng::Scene* makeScreen(const std::string& name, ScreenFactory make) {
+    if (!make) return nullptr;
+    return table().gate ? table().gate(name, make) : make();
 }

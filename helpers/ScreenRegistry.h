@@ -10,12 +10,16 @@
 #include <vector>
 
 using ScreenFactory = eng::Scene* (*)();
+// Opens a screen by its name and factory: the screen, or a scene that stands in for it until its
+// content is there (content fetched after the launch).
+using ScreenGate = eng::Scene* (*)(const std::string& name, ScreenFactory make);
 
 struct ScreenTable {
     std::vector<std::pair<std::string, ScreenFactory>> named; // by the name the screen reports
     std::vector<ScreenFactory> menu;                          // the menu's entries in strip order
     ScreenFactory home = nullptr;
     ScreenFactory extras = nullptr;
+    ScreenGate gate = nullptr; // none: every screen opens at once
 };
 
 void installScreens(ScreenTable table);
@@ -28,3 +32,5 @@ eng::Scene* makeExtrasScene();
 // By the name the screen reports to the host ("Play", "Xylo", "Bells", ...); null if unknown.
 eng::Scene* makeSceneNamed(const std::string& name);
 std::vector<std::string> screenNames();
+// A screen made by its own factory (a sub-instrument from its parent), through the gate.
+eng::Scene* makeScreen(const std::string& name, ScreenFactory make);

@@ -4,9 +4,12 @@
 // add it. A layer whose set-up fails is discarded and no scene is returned.
 #include "engine/scene/Scene.h"
 
-template <class ScreenLayer> eng::Scene* makeScreenScene(float fitScale) {
+#include <utility>
+
+// args: the layer's constructor's.
+template <class ScreenLayer, class... Args> eng::Scene* makeScreenScene(float fitScale, Args&&... args) {
     eng::Scene* scene = eng::Scene::create();
-    auto* layer = new ScreenLayer();
+    auto* layer = new ScreenLayer(std::forward<Args>(args)...);
     if (!layer->init()) {
         delete layer;
         return nullptr;

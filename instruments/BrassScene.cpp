@@ -5,6 +5,7 @@
 #include "engine/scene/Transition.h"
 #include "engine/scenefile/ActionTimeline.h"
 #include "helpers/NodeHelpers.h"
+#include "helpers/ScreenRegistry.h"
 #include "helpers/ScreenScene.h"
 #include "instruments/InstrumentAnimations.h"
 #include "instruments/SaxScene.h"
@@ -25,7 +26,7 @@ bool BrassScene::init() {
     });
     translateNode(child("advanced"), {-horizontalMargin, 0});
     onButtonTapped("advanced", [] {
-        if (eng::Scene* sax = SaxScene::createScene())
+        if (eng::Scene* sax = makeScreen("Sax", &SaxScene::createScene))
             eng::Director::getInstance()->replaceScene(eng::TransitionSlideInT::create(0.5f, sax));
     });
     startKeyEngine(

@@ -6,6 +6,7 @@
 #include "engine/scene/Transition.h"
 #include "engine/scenefile/ActionTimeline.h"
 #include "helpers/NodeHelpers.h"
+#include "helpers/ScreenRegistry.h"
 #include "helpers/ScreenScene.h"
 #include "instruments/BellsScene.h"
 #include "instruments/InstrumentAnimations.h"
@@ -31,7 +32,7 @@ bool ChimesScene::init() {
         keySprites->at(size_t(i))->setAnchorPoint(kChimeAnchors[i]);
     translateNode(child("advanced"), {-horizontalMargin, 0});
     onButtonTapped("advanced", [] {
-        if (eng::Scene* bells = BellsScene::createScene())
+        if (eng::Scene* bells = makeScreen("Bells", &BellsScene::createScene))
             eng::Director::getInstance()->replaceScene(eng::TransitionSlideInT::create(0.5f, bells));
     });
     idleBell = child("bell5nonact");

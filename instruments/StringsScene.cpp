@@ -5,6 +5,7 @@
 #include "engine/scene/Transition.h"
 #include "engine/scenefile/ActionTimeline.h"
 #include "helpers/NodeHelpers.h"
+#include "helpers/ScreenRegistry.h"
 #include "helpers/ScreenScene.h"
 #include "instruments/GuitarScene.h"
 #include "instruments/HarpScene.h"
@@ -15,8 +16,8 @@ eng::Scene* StringsScene::createScene() {
 }
 
 namespace {
-template <class Sub> void slideInFromTop() {
-    if (eng::Scene* s = Sub::createScene())
+template <class Sub> void slideInFromTop(const char* name) {
+    if (eng::Scene* s = makeScreen(name, &Sub::createScene))
         eng::Director::getInstance()->replaceScene(eng::TransitionSlideInT::create(0.5f, s));
 }
 } // namespace
@@ -31,8 +32,8 @@ bool StringsScene::init() {
     });
     for (const char* name : {"advancedHarp", "advancedGuitar"})
         translateNode(child(name), {-horizontalMargin, 0});
-    onButtonTapped("advancedHarp", [] { slideInFromTop<HarpScene>(); });
-    onButtonTapped("advancedGuitar", [] { slideInFromTop<GuitarScene>(); });
+    onButtonTapped("advancedHarp", [] { slideInFromTop<HarpScene>("Harp"); });
+    onButtonTapped("advancedGuitar", [] { slideInFromTop<GuitarScene>("Guitar"); });
     translateNode(child("advanced"), {-horizontalMargin, 0});
     startKeyEngine(
         {.emitAtTouchPoint = true, .showKeyWhilePressed = false, .burstEmitter = true}, [](eng::Vec2) {},

@@ -16,7 +16,7 @@ PACKAGES=(
   xvfb xauth python3 libgl1-mesa-dri vorbis-tools
   librtmidi-dev
   jackd2 libjack-jackd2-dev libasound2-plugins libasound2-dev libxtst-dev libsdl2-mixer-dev
-  libpng-dev libturbojpeg0-dev
+  libpng-dev libturbojpeg0-dev libdeflate-dev
   clang libclang-rt-dev clang-format
   iproute2 xdotool x11-utils openbox
   nginx-light zlib1g-dev

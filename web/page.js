@@ -11,8 +11,11 @@
   const state = {started: false, frames: 0, error: null, audio: null};
   window.musicToy = state; // what the page's tests read
 
-  if ('serviceWorker' in navigator && params.get('sw') !== '0') {
-    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('no offline copy: ' + e));
+  // The offline copy is made once the packs this visit needs are in: its download of every pack
+  // would otherwise share the network with the home screen's.
+  function keepOffline() {
+    if ('serviceWorker' in navigator && params.get('sw') !== '0')
+      navigator.serviceWorker.register('sw.js').catch((e) => console.warn('no offline copy: ' + e));
   }
 
   async function fetchJson(path) {
@@ -20,56 +23,86 @@
     if (!r.ok) throw new Error(path + ' could not be read (HTTP ' + r.status + ')');
     return r.json();
   }
-  const config = await fetchJson('config.json');
-  const packIndex = await fetchJson('packs/index.json');
 
-  // ---- the program
+  // ---- the program: threaded where the page is cross-origin isolated (shared memory), else one
+  // thread (?threads=0 asks for that anywhere)
   let M;
   const page = {};
-  const module = {
+  const threaded = window.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function' &&
+                   params.get('threads') !== '0';
+  state.threaded = threaded;
+  const loadProgram = (file) => new Promise((loaded, failed) => {
+    const script = document.createElement('script');
+    script.src = file;
+    script.onload = loaded;
+    script.onerror = () => failed(new Error(file + ' could not be read'));
+    document.head.appendChild(script);
+  }).then(() => MusicToy({
     page,
     locateFile: (path) => path,
+    mainScriptUrlOrBlob: file, // the threads' workers load it too
     print: (t) => console.log(t),
     printErr: (t) => console.warn(t),
+  }));
+  // A browser that cannot reserve the threaded program's shared memory (2 GB at most) gets the
+  // one-thread program.
+  const programLoaded = threaded ? loadProgram('music-toy-threads.js').catch((e) => {
+    console.warn('on one thread: ' + e);
+    state.threaded = false;
+    return loadProgram('music-toy.js');
+  }) : loadProgram('music-toy.js');
+  const [config, packIndex] = await Promise.all([fetchJson('config.json'), fetchJson('packs/index.json')]);
+  // The home screen's packs first (the toy starts once they are in); every other screen's after
+  // them, one screen at a time in the menu's order, while the toy already runs. Pictures come at
+  // one density, chosen here as the toy would choose it (device pixels per design unit) and told
+  // to the toy; a scripted session gets both.
+  const session = params.has('session');
+  const [deviceWidth, deviceHeight] = canvasSize();
+  const density = Math.min(deviceWidth / 960, deviceHeight / 640) > 1.01 ? 2 : 1;
+  // A screen waits behind the splash for its packs: one that fails is asked for again a few
+  // times (a tablet's network comes and goes), each after a longer pause.
+  const fetchPack = async (p, tries = 1) => {
+    for (let attempt = 1; ; ++attempt) {
+      try {
+        const r = await fetch('packs/' + p.file);
+        if (!r.ok) throw new Error('pack ' + p.file + ': HTTP ' + r.status);
+        return {index: p, bytes: new Uint8Array(await r.arrayBuffer())};
+      } catch (e) {
+        if (attempt >= tries) throw e;
+        await new Promise((done) => setTimeout(done, 1000 * 2 ** (attempt - 1)));
+      }
+    }
   };
-  // The shell pack first (the home screen waits for it alone); each instrument's sounds after it,
-  // one at a time in the menu's order, while the toy already runs.
-  const fetchPack = async (p) => {
-    const r = await fetch('packs/' + p.file);
-    if (!r.ok) throw new Error('pack ' + p.file + ': HTTP ' + r.status);
-    return {index: p, bytes: new Uint8Array(await r.arrayBuffer())};
-  };
-  const shellIndex = packIndex.packs.find((p) => p.name === 'shell');
-  const denseIndex = packIndex.packs.find((p) => p.name === 'shell-2x');
-  const instrumentIndexes = packIndex.packs.filter((p) => p !== shellIndex && p !== denseIndex);
-  const shellLoaded = fetchPack(shellIndex);
-  let instrumentsLoaded = shellLoaded.then(() => null);
-  const instrumentPacks = instrumentIndexes.map((p) => (instrumentsLoaded = instrumentsLoaded.then(() => fetchPack(p))));
-  M = await MusicToy(module);
+  const wanted = (p) => [p, ...(p.pictures ? (session ? Object.values(p.pictures) : [p.pictures[density]]) : [])];
+  const [homeIndex, ...laterIndexes] = packIndex.packs;
+  const homeLoaded = Promise.all(wanted(homeIndex).map((q) => fetchPack(q)));
+  let previous = homeLoaded;
+  const laterLoaded = laterIndexes.map((p) => (previous = previous.then(() => Promise.all(wanted(p).map((q) => fetchPack(q, 6))))));
+  M = await programLoaded;
   const FS = M.FS;
-  function unpack({index, bytes}) {
-    const sounds = [];
-    for (const f of index.files) {
-      const path = f.path.startsWith('/') ? f.path : '/resources/' + f.path;
-      FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
-      FS.writeFile(path, bytes.subarray(f.offset, f.offset + f.size));
-      if (f.path.startsWith('sounds_ogg/')) sounds.push(f.path.slice('sounds_ogg/'.length));
+  const fullPath = (path) => (path.startsWith('/') ? path : '/resources/' + path);
+  function unpack(packs) {
+    for (const {index, bytes} of packs) {
+      for (const f of index.files) {
+        const path = fullPath(f.path);
+        FS.mkdirTree(path.slice(0, path.lastIndexOf('/')));
+        FS.writeFile(path, bytes.subarray(f.offset, f.offset + f.size));
+      }
     }
-    return sounds;
   }
-  unpack(await shellLoaded);
-  // A pack that comes after the launch (whose loading found none of its sounds) is decoded now,
-  // between frames, so its first notes do not wait for a decode.
-  const packsArrived = Promise.all(instrumentPacks.map((loaded) => loaded.then((pack) => {
-    const sounds = unpack(pack);
-    if (state.started) {
-      const names = toHeap(sounds.join('\n'));
-      M._mt_preload_sounds(names);
-      M._free(names);
-    }
-    state.packsArrived = (state.packsArrived || 0) + 1;
-  })));
-  packsArrived.catch((e) => console.warn('an instrument will play without its sounds: ' + e));
+  unpack(await homeLoaded);
+  // Each later screen's packs, in order; the toy loads what it waited for, between frames.
+  function unpackLater() {
+    let before = Promise.resolve();
+    state.packsArrived = 0;
+    state.packReadyAt = {};
+    return Promise.all(laterIndexes.map((p, i) => (before = before.then(async () => {
+      unpack(await laterLoaded[i]);
+      if (state.started) { M._mt_files_arrived(); wake(); }
+      state.packsArrived += 1;
+      state.packReadyAt[p.name] = performance.now();
+    }))));
+  }
 
   // ---- settings and downloaded icons: /persist lives in IndexedDB, written after each save
   FS.mkdir('/persist');
@@ -116,12 +149,23 @@
   }
   fitCanvas();
 
+  // The heap's current bytes: with threads, another thread may have grown the shared memory
+  // since the program's own views were made.
+  let u8 = null, f32 = null;
+  function heapU8() {
+    const buffer = M.wasmMemory ? M.wasmMemory.buffer : M.HEAPU8.buffer;
+    if (!u8 || u8.buffer !== buffer) { u8 = new Uint8Array(buffer); f32 = new Float32Array(buffer); }
+    return u8;
+  }
+  function heapF32() { heapU8(); return f32; }
+
   page.putFrame = (ptr, pitch, fw, fh, atX, atY, x0, y0, x1, y1) => {
     const w = x1 - x0, h = y1 - y0;
     if (w <= 0 || h <= 0) return;
-    // Copied out: the heap may grow (and move) under a view of it.
+    // Copied out: the heap may grow (and move) under a view of it, and ImageData takes no view
+    // of shared memory.
     const image = ctx.createImageData(w, h);
-    const heap = M.HEAPU8;
+    const heap = heapU8();
     for (let y = 0; y < h; ++y) {
       const row = ptr + (y0 + y) * pitch + x0 * 4;
       image.data.set(heap.subarray(row, row + w * 4), y * w * 4);
@@ -135,7 +179,7 @@
     strip.width = sides ? 1 : length;
     strip.height = sides ? length : 1;
     const image = stripCtx.createImageData(strip.width, strip.height);
-    image.data.set(M.HEAPU8.subarray(ptr, ptr + length * 4));
+    image.data.set(heapU8().subarray(ptr, ptr + length * 4));
     stripCtx.putImageData(image, 0, 0);
     ctx.drawImage(strip, 0, 0, strip.width, strip.height, x, y, w, h);
   };
@@ -143,8 +187,17 @@
   // ---- the loop
   let rafId = 0, timerId = 0;
   // ?measure: each frame's time inside the program, and touch to sound (bench/web/).
-  const measure = params.has('measure') ? {frames: [], touches: [], sounds: []} : null;
+  const measure = params.has('measure') ? {frames: [], touches: [], handled: [], sounds: []} : null;
   state.measure = measure;
+  // With threads the mixer's thread notes when each sound's first sample left the worklet.
+  state.soundsLeft = () => {
+    if (!audio.thread) return measure.sounds;
+    const ptr = M._malloc(64 * 8);
+    const n = M._mt_audio_onsets(ptr, 64);
+    const times = Array.from(new Float64Array(heapU8().buffer, ptr, n), (t) => t - performance.timeOrigin);
+    M._free(ptr);
+    return times;
+  };
   function frame(now) {
     rafId = 0;
     topUp();
@@ -173,23 +226,10 @@
   // ---- sound
   const audio = {context: null, node: null, block: 0, blockFrames: 0};
   state.audio = audio;
-  page.openSound = (rate) => {
+  function openWorklet(rate, opts) {
     const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return false;
     audio.context = new Context({sampleRate: rate, latencyHint: 'interactive'});
-    const isolated = window.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function';
-    const capacity = 4096;
-    const target = Number(params.get('audioTarget')) || 768;
-    const opts = {capacity, target, lowWater: Math.max(target - 256, 128)};
-    audio.target = target;
-    if (isolated) {
-      opts.samples = new SharedArrayBuffer(capacity * 2 * 4);
-      opts.indices = new SharedArrayBuffer(8);
-      audio.ring = new Float32Array(opts.samples);
-      audio.indices = new Int32Array(opts.indices);
-      audio.capacity = capacity;
-    }
-    audio.shared = isolated;
     audio.ready = audio.context.audioWorklet.addModule('worklet.js').then(() => {
       audio.node = new AudioWorkletNode(audio.context, 'toy-output',
                                         {numberOfInputs: 0, outputChannelCount: [2], processorOptions: opts});
@@ -197,6 +237,39 @@
       audio.node.connect(audio.context.destination);
     }).catch((e) => console.warn('no sound: ' + e));
     return true;
+  }
+  // One thread: the page mixes between frames, into a shared ring where the page is isolated,
+  // else into messages; 768 frames kept queued (?audioTarget=N).
+  page.openSound = (rate) => {
+    const isolated = window.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function';
+    const capacity = 4096;
+    const target = Number(params.get('audioTarget')) || 768;
+    const opts = {capacity, target, lowWater: Math.max(target - 256, 128)};
+    audio.target = target;
+    if (isolated) {
+      opts.samples = new SharedArrayBuffer(capacity * 2 * 4);
+      opts.indices = new SharedArrayBuffer(16);
+      audio.ring = new Float32Array(opts.samples);
+      audio.indices = new Int32Array(opts.indices);
+      audio.capacity = capacity;
+    }
+    audio.shared = isolated;
+    return openWorklet(rate, opts);
+  };
+  // Threads: the program's mixer thread writes the ring in its own memory and the worklet wakes
+  // it after each quantum. The queue is the output's own burst (it takes baseLatency's worth of
+  // quanta at once: 480 frames headless), rounded up to whole quanta, at least 256 frames
+  // (?audioTarget=N). The frames to keep, 0 for no sound.
+  page.openSharedSound = (rate, ring, ringFrames, control) => {
+    const memory = M.wasmMemory.buffer;
+    const opts = {capacity: ringFrames, samples: memory, samplesAt: ring, indices: memory, indicesAt: control,
+                  wakesMixer: true, measure: !!measure};
+    if (!openWorklet(rate, opts)) return 0;
+    const burst = Math.round((audio.context.baseLatency || 0) * rate);
+    // The worklet is made once its module has loaded, with the target known by then.
+    opts.target = audio.target = Number(params.get('audioTarget')) || Math.max(256, Math.ceil((burst + 16) / 128) * 128);
+    audio.shared = audio.thread = true;
+    return audio.target;
   };
   function mix(frames) {
     if (audio.blockFrames < frames) {
@@ -205,7 +278,7 @@
       audio.blockFrames = frames;
     }
     M._mt_audio_render(audio.block, frames);
-    return M.HEAPF32.subarray(audio.block / 4, audio.block / 4 + frames * 2);
+    return heapF32().subarray(audio.block / 4, audio.block / 4 + frames * 2);
   }
   let quiet = 0;
   // The mixer's next frames into the ring (shared) or to the worklet in a message; asked: the
@@ -232,7 +305,7 @@
       // Straight into the ring; the worklet reads up to the write index.
       let w = Atomics.load(audio.indices, 1);
       for (let i = 0; i < frames; ++i, ++w) {
-        const at = (w % audio.capacity) * 2;
+        const at = (w & (audio.capacity - 1)) * 2;
         audio.ring[at] = samples[2 * i];
         audio.ring[at + 1] = samples[2 * i + 1];
       }
@@ -246,14 +319,14 @@
   // Frames queued in the worklet now: exact with the shared ring, else estimated from its last
   // report.
   function queuedNow() {
-    if (audio.shared) return Atomics.load(audio.indices, 1) - Atomics.load(audio.indices, 0);
+    if (audio.shared) return (Atomics.load(audio.indices, 1) - Atomics.load(audio.indices, 0)) | 0;
     const played = (performance.now() - (audio.queuedAt || 0)) * audio.context.sampleRate / 1000;
     return Math.max((audio.queued || 0) - played, 0);
   }
   // The main thread is about to be busy (a frame), or a touch just started a note: the queue is
   // filled to its target now instead of when the worklet next asks, which may be a frame later.
   function topUp() {
-    if (!audio.node || audio.context.state !== 'running') return;
+    if (audio.thread || !audio.node || audio.context.state !== 'running') return;
     const queued = Math.floor(queuedNow());
     const frames = Math.ceil((audio.target - queued) / 128) * 128;
     if (frames > 0) feed(frames, queued, false);
@@ -280,7 +353,7 @@
       const c = l.indexOf(':');
       if (c > 0) try { headers.append(l.slice(0, c).trim(), l.slice(c + 1).trim()); } catch (e) {}
     }
-    const body = post ? M.HEAPU8.slice(bodyPtr, bodyPtr + bodySize) : undefined;
+    const body = post ? heapU8().slice(bodyPtr, bodyPtr + bodySize) : undefined;
     const abort = new AbortController();
     if (!transfers.has(token)) transfers.set(token, new Set());
     transfers.get(token).add(abort);
@@ -290,7 +363,7 @@
       const set = transfers.get(token);
       if (!set || !set.delete(abort)) return; // aborted by a shutdown
       let ptr = 0;
-      if (bytes && bytes.length) { ptr = M._malloc(bytes.length); M.HEAPU8.set(bytes, ptr); }
+      if (bytes && bytes.length) { ptr = M._malloc(bytes.length); heapU8().set(bytes, ptr); }
       const h = toHeap(headerText), e = toHeap(error);
       M._mt_fetch_done(token, id, code, ptr, bytes ? bytes.length : 0, h, e);
       M._free(h); M._free(e);
@@ -337,7 +410,7 @@
   function onMidi(e) {
     if (!midiOn || !e.data || !e.data.length) return;
     const ptr = M._malloc(e.data.length);
-    M.HEAPU8.set(e.data, ptr);
+    heapU8().set(e.data, ptr);
     M._mt_midi(ptr, e.data.length);
     M._free(ptr);
   }
@@ -359,7 +432,7 @@
     if (kind === 0) canvas.setPointerCapture(e.pointerId);
     const rect = canvas.getBoundingClientRect();
     const sx = canvas.width / rect.width, sy = canvas.height / rect.height;
-    if (measure && kind === 0) measure.touches.push(e.timeStamp);
+    if (measure && kind === 0) measure.touches.push(e.timeStamp), measure.handled.push(performance.now());
     M._mt_pointer(kind, e.pointerType === 'mouse' ? 1 : 0, e.pointerId, (e.clientX - rect.left) * sx,
                   (e.clientY - rect.top) * sy);
     handOver();
@@ -392,8 +465,7 @@
   // ---- start: the toy; or, for the tests, nothing until a headless session is asked for
   if (params.has('session')) {
     // A scripted session finds every file at its start, as the native one does.
-    if (denseIndex) unpack(await fetchPack(denseIndex));
-    await packsArrived;
+    await unpackLater();
     state.run = (args) => {
       const text = toHeap(args.join('\n'));
       const code = M._mt_run(text);
@@ -405,13 +477,18 @@
   }
   const args = [];
   if (params.get('scene')) args.push('--scene', params.get('scene'));
+  // What the later packs bring: the toy waits for those files instead of going on without them.
+  const coming = laterIndexes.flatMap((p) => wanted(p).flatMap((q) => q.files.map((f) => fullPath(f.path))));
+  const comingText = toHeap(coming.join('\n'));
+  M._mt_files_coming(comingText);
+  M._free(comingText);
+  args.push('--density', String(density));
   const argText = toHeap(args.join('\n'));
   const failed = M._mt_start(canvas.width, canvas.height, argText);
   M._free(argText);
   if (failed) throw new Error('the toy did not start');
-  // The launch chose the pictures' density for this screen; twice the pixels come in a pack of
-  // their own, before the loading scene reads any.
-  if (denseIndex && M._mt_picture_density() >= 2) unpack(await fetchPack(denseIndex));
+  unpackLater().catch((e) => console.warn('a screen will wait for a pack that did not come: ' + e))
+    .finally(keepOffline);
   state.started = true;
   splash.hidden = true;
   canvas.hidden = false;

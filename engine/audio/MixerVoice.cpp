@@ -27,11 +27,20 @@ struct Ramp {
     float step;
 };
 
+// One block of a sound's samples (its 16-bit head or its quiet end) for the interior loops.
+template <class T> struct Source {
+    const T* data;
+    int64_t frames;
+    int stride;
+    int rightOffset;
+    double step;
+};
+
 // Interior frames at the output rate: a plain scaled copy.
-void mixSameRate(const MixerVoice& v, double& pos, float* out, int n, Ramp gain, Ramp env) {
+template <class T> void mixSameRate(const Source<T>& v, double& pos, float* out, int n, Ramp gain, Ramp env) {
     const int s = v.stride;
     const int r = v.rightOffset;
-    const int16_t* p = v.data + int64_t(pos) * s;
+    const T* p = v.data + int64_t(pos) * s;
     // The 16-bit scale is a power of two, so folding it into the gain ramp changes no result.
     gain.value *= SoundData::kScale;
     gain.step *= SoundData::kScale;
@@ -58,10 +67,10 @@ void mixSameRate(const MixerVoice& v, double& pos, float* out, int n, Ramp gain,
 // Interior frames of a resampled voice: every tap (i-1 .. i+2) is inside the source, so no bounds
 // checks (maxI only guards against rounding). The position runs in 32.32 fixed point and the
 // Catmull-Rom weights are computed once per frame and shared by both channels.
-template <bool Mono>
-void mixResampled(const MixerVoice& v, double& pos, float* out, int n, Ramp gain, Ramp env) {
+template <bool Mono, class T>
+void mixResampled(const Source<T>& v, double& pos, float* out, int n, Ramp gain, Ramp env) {
     constexpr double kOne = 4294967296.0;
-    const int16_t* x = v.data;
+    const T* x = v.data;
     const int s = v.stride;
     const int64_t maxI = v.frames - 3;
     uint64_t p = uint64_t(pos * kOne);
@@ -76,7 +85,7 @@ void mixResampled(const MixerVoice& v, double& pos, float* out, int n, Ramp gain
         float w0 = g * (3.0f * t3 - 5.0f * t2 + 2.0f);
         float w1 = g * (4.0f * t2 - 3.0f * t3 + t);
         float w2 = g * (t3 - t2);
-        const int16_t* q = x + i * s;
+        const T* q = x + i * s;
         float left = wm * float(q[-s]) + w0 * float(q[0]) + w1 * float(q[s]) + w2 * float(q[2 * s]);
         float right = left;
         if constexpr (!Mono)
@@ -89,7 +98,7 @@ void mixResampled(const MixerVoice& v, double& pos, float* out, int n, Ramp gain
     pos = double(p) / kOne;
 }
 
-void mixInterior(const MixerVoice& v, double& pos, float* out, int n, Ramp gain, Ramp env) {
+template <class T> void mixInterior(const Source<T>& v, double& pos, float* out, int n, Ramp gain, Ramp env) {
     if (v.step == 1.0 && pos == std::floor(pos))
         mixSameRate(v, pos, out, n, gain, env);
     else if (v.rightOffset == 0)
@@ -107,7 +116,8 @@ void mixEdgeFrame(const MixerVoice& v, double& pos, float* out, float g) {
             j %= v.frames;
             if (j < 0) j += v.frames;
         }
-        return float(v.data[j * v.stride + channel]) * SoundData::kScale;
+        const int64_t k = j * v.stride + channel, head = v.headFrames * v.stride;
+        return float(k < head ? v.data[k] : v.quiet[k - head]) * SoundData::kScale;
     };
     int64_t i = int64_t(std::floor(pos));
     float t = float(pos - double(i));
@@ -123,6 +133,8 @@ void MixerVoice::start(int voiceId, const SoundData& pcm, int outputRate, bool l
                        double startFrame) {
     id = voiceId;
     data = pcm.samples.data();
+    quiet = pcm.quiet.empty() ? nullptr : pcm.quiet.data();
+    headFrames = int64_t(pcm.headFrames());
     frames = int64_t(pcm.frames());
     stride = std::max(1, pcm.channels);
     rightOffset = pcm.channels >= 2 ? 1 : 0;
@@ -194,10 +206,20 @@ void MixerVoice::mixInto(float* out, int outFrames) {
         Ramp g{gain, gainRemain > 0 ? gainStep : 0.0f};
         Ramp e{env, envRemain > 0 ? envStep : 0.0f};
         float* o = out + 2 * done;
-        if (pos >= 1.0 && pos < double(frames - 2)) {
+        // The interior loops run inside one block, every tap in it; frames whose taps reach past
+        // a block's end (the sound's first and last two, and three where the quiet end begins)
+        // take the edge path. At the output rate both give the same values.
+        const int64_t head = quiet ? headFrames : frames;
+        if (pos >= 1.0 && pos < double(head - 2)) {
+            int64_t safe = std::max<int64_t>(1, int64_t((double(head - 2) - pos) / step));
+            n = int(std::min<int64_t>(n, safe));
+            mixInterior(Source<int16_t>{data, head, stride, rightOffset, step}, pos, o, n, g, e);
+        } else if (quiet && pos >= double(head + 1) && pos < double(frames - 2)) {
             int64_t safe = std::max<int64_t>(1, int64_t((double(frames - 2) - pos) / step));
             n = int(std::min<int64_t>(n, safe));
-            mixInterior(*this, pos, o, n, g, e);
+            double local = pos - double(head);
+            mixInterior(Source<int8_t>{quiet, frames - head, stride, rightOffset, step}, local, o, n, g, e);
+            pos = local + double(head);
         } else {
             n = 1;
             mixEdgeFrame(*this, pos, o, g.value * e.value);

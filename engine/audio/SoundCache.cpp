@@ -23,11 +23,14 @@ Pcm SoundCache::load(const std::string& path) {
 
 bool SoundCache::decode(const std::string& full, Pcm& out, std::string& why) {
     // Converted to the output rate here, once, so the mixer never has to interpolate; kept as
-    // 16-bit samples.
-    auto sound = std::make_shared<SoundData>();
-    if (!decodeOggSound(full, AudioEngine::kOutputRate, *sound, &why)) return false;
-    out = std::move(sound);
-    return true;
+    // 16-bit samples, and a byte each for the quiet end. Decoded into a buffer the thread keeps
+    // for its next sound, then copied out at the final sizes: copying warm memory costs less than
+    // the system zeroing a fresh page for every sample of a buffer that is then cut down.
+    thread_local SoundData scratch;
+    const bool ok = decodeOggSound(full, AudioEngine::kOutputRate, scratch, &why);
+    if (ok) out = std::make_shared<SoundData>(withQuietTail(scratch));
+    if (scratch.samples.capacity() > kKeptScratchSamples) scratch = SoundData(); // a long one
+    return ok;
 }
 
 LoadJob SoundCache::preloadJob(const std::string& path, CurrentCache current) {

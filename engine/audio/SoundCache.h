@@ -32,6 +32,7 @@ public:
 private:
     std::string resolve(const std::string& path) const { return resolver_ ? resolver_(path) : path; }
     // Any thread: touches nothing of the cache.
+    static constexpr size_t kKeptScratchSamples = size_t(1) << 20;
     static bool decode(const std::string& full, Pcm& out, std::string& why);
     Pcm addDecoded(const std::string& full, Pcm sound, bool ok, const std::string& why);
 

@@ -13,6 +13,28 @@ SoundData toSixteenBit(const PcmData& pcm) {
     return out;
 }
 
+SoundData withQuietTail(const SoundData& decoded) {
+    // Shorter tails are not worth a second block and the mixer's crossing between them.
+    constexpr size_t kMinQuietFrames = 4800;
+    const size_t channels = size_t(std::max(decoded.channels, 1));
+    const std::vector<int16_t>& in = decoded.samples;
+    size_t end = in.size();
+    while (end > 0 && in[end - 1] >= -128 && in[end - 1] <= 127)
+        --end;
+    size_t head = std::min((end + channels - 1) / channels * channels, in.size());
+    if (!decoded.quiet.empty() || in.size() - head < kMinQuietFrames * channels || head < 4 * channels)
+        head = in.size();
+    SoundData out;
+    out.sampleRate = decoded.sampleRate;
+    out.channels = decoded.channels;
+    out.samples.assign(in.begin(), in.begin() + std::ptrdiff_t(head));
+    out.quiet.reserve(in.size() - head + decoded.quiet.size());
+    for (size_t i = head; i < in.size(); ++i)
+        out.quiet.push_back(int8_t(in[i]));
+    out.quiet.insert(out.quiet.end(), decoded.quiet.begin(), decoded.quiet.end());
+    return out;
+}
+
 void sixteenBitSamples(const float* in, size_t n, int16_t* out) {
     // The compiler's own vector types: SSE2 on x86-64, NEON on arm64, no intrinsics of either.
     typedef float F4 __attribute__((vector_size(16)));

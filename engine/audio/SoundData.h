@@ -16,10 +16,19 @@ struct SoundData {
 
     int sampleRate = 0;
     int channels = 0;
-    std::vector<int16_t> samples; // interleaved
-    size_t frames() const { return channels ? samples.size() / size_t(channels) : 0; }
+    std::vector<int16_t> samples; // interleaved: the whole sound, or its loud head
+    // The frames after the last sample outside -128..127 (a decay's long quiet end, a third of the
+    // instruments' seconds), the same values a byte each (withQuietTail). Empty: none.
+    std::vector<int8_t> quiet;
+    size_t headFrames() const { return channels ? samples.size() / size_t(channels) : 0; }
+    size_t frames() const { return channels ? (samples.size() + quiet.size()) / size_t(channels) : 0; }
     double seconds() const { return sampleRate ? double(frames()) / sampleRate : 0.0; }
+    int16_t at(size_t i) const { return i < samples.size() ? samples[i] : quiet[i - samples.size()]; }
 };
+
+// A copy of a decoded sound at its final size, its quiet end (whole frames, when it is long
+// enough to be worth a second block) in `quiet`; every sample keeps its value.
+SoundData withQuietTail(const SoundData& decoded);
 
 // Rounds to the nearest 16-bit value, halves away from zero (clamped to full scale; NaN is 0).
 // No libm call per sample: v * 32768 and its distance from its truncation are exact in float.

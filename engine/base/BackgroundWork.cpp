@@ -25,7 +25,7 @@ namespace {
 // memory) runs each job on the main thread, in the frame after it was posted, and its follow-up
 // in the frame after that.
 unsigned threadCount() {
-    return kThreadsAvailable ? std::clamp(std::thread::hardware_concurrency(), 2u, 4u) : 0u;
+    return threadsAvailable() ? std::clamp(std::thread::hardware_concurrency(), 2u, 4u) : 0u;
 }
 
 class Worker {
@@ -47,7 +47,7 @@ public:
     }
 
     void enqueue(uint64_t id, std::function<void()> job) {
-        if (!kThreadsAvailable) {
+        if (!threadsAvailable()) {
             MainThreadQueue::instance().post(
                 [generation = generation_, id, job = std::move(job)] { runInline(generation, id, job); });
             return;

@@ -1,17 +1,41 @@
 #include "engine/base/UsableCpus.h"
 
-#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+#if defined(__EMSCRIPTEN__)
+#include <emscripten/threading.h>
+#else
 #include <sched.h>
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 namespace eng {
 
+namespace {
+std::atomic<bool> g_oneThread{false};
+} // namespace
+
+bool threadsAvailable() {
+    if (g_oneThread.load(std::memory_order_relaxed)) return false;
+#if defined(__EMSCRIPTEN__)
+    return emscripten_has_threading_support() != 0;
+#else
+    return true;
+#endif
+}
+
+void keepToOneThread() {
+    g_oneThread.store(true, std::memory_order_relaxed);
+}
+
 int usableCpuCount() {
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-    return 1; // a page without shared memory runs everything on its one thread
+    if (!threadsAvailable()) return 1;
+#if defined(__EMSCRIPTEN__)
+    // navigator.hardwareConcurrency (a browser tells no affinity), at most kMaxWebThreads: each
+    // thread needs one of the workers the page starts up front (web/CMakeLists.txt).
+    constexpr int kMaxWebThreads = 8;
+    return std::clamp(emscripten_num_logical_cores(), 1, kMaxWebThreads);
 #else
     cpu_set_t set;
     CPU_ZERO(&set);

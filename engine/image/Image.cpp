@@ -67,6 +67,7 @@ bool Image::initWithImageData(const void* data, size_t size, Checksums checks, i
     }
     if (!ok) return fail(std::move(why));
     pixels_ = std::move(decoded.rgba);
+    opaque_ = decoded.opaque;
     width_ = decoded.width;
     height_ = decoded.height;
     error_.clear();
@@ -82,8 +83,8 @@ bool Image::initWithImageFile(const std::string& path, Checksums checks) {
     if (uint64_t(st.st_size) > kMaxDataBytes) return fail(path + ": image data too large");
     std::ifstream in(path, std::ios::binary);
     if (!in) return fail("cannot open " + path);
-    std::vector<char> bytes(size_t(st.st_size));
-    in.read(bytes.data(), std::streamsize(bytes.size()));
+    PixelBytes bytes(size_t(st.st_size)); // not filled first: read() writes every byte it keeps
+    in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
     if (in.gcount() != std::streamsize(bytes.size())) return fail("cannot read " + path);
     if (!initWithImageData(bytes.data(), bytes.size(), checks)) return fail(path + ": " + error_);
     return true;
@@ -93,6 +94,7 @@ bool Image::initWithRawData(int width, int height, const uint8_t* rgba) {
     if (!rgba || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide)
         return fail(image::sideError(width, height, kMaxSide));
     pixels_.assign(rgba, rgba + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    opaque_ = false;
     width_ = width;
     height_ = height;
     error_.clear();
@@ -102,7 +104,7 @@ bool Image::initWithRawData(int width, int height, const uint8_t* rgba) {
 namespace {
 // Whole words at a time: sheets are mostly opaque or empty, and those pixels stay as they are
 // (empty ones become zero). Others get (c * a + 127) / 255, the rounded product.
-void premultiplyInPlace(std::vector<uint8_t>& rgba) {
+void premultiplyInPlace(PixelBytes& rgba) {
     const size_t n = rgba.size() / 4;
     uint8_t* p = rgba.data();
     for (size_t i = 0; i < n; ++i, p += 4) {
@@ -120,21 +122,23 @@ void premultiplyInPlace(std::vector<uint8_t>& rgba) {
 }
 } // namespace
 
-std::vector<uint8_t> Image::premultipliedCopy() const {
-    std::vector<uint8_t> out(pixels_);
+PixelBytes Image::premultipliedCopy() const {
+    PixelBytes out(pixels_);
     premultiplyInPlace(out);
     return out;
 }
 
-std::vector<uint8_t> Image::takePremultiplied() {
-    std::vector<uint8_t> out = takeData();
-    premultiplyInPlace(out);
+PixelBytes Image::takePremultiplied() {
+    const bool opaque = opaque_;
+    PixelBytes out = takeData();
+    if (!opaque) premultiplyInPlace(out); // alpha 255 everywhere: nothing would change
     return out;
 }
 
-std::vector<uint8_t> Image::takeData() {
-    std::vector<uint8_t> out = std::move(pixels_);
+PixelBytes Image::takeData() {
+    PixelBytes out = std::move(pixels_);
     pixels_.clear();
+    opaque_ = false;
     width_ = height_ = 0;
     return out;
 }

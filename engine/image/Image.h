@@ -4,6 +4,7 @@
 // bytes, and writes PNG (or JPEG) files.
 #include "engine/base/Ref.h"
 #include "engine/image/Checksums.h"
+#include "engine/image/PixelBytes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,13 +34,13 @@ public:
     int getWidth() const { return width_; }
     int getHeight() const { return height_; }
     bool isEmpty() const { return pixels_.empty(); }
-    const std::vector<uint8_t>& getData() const { return pixels_; }
+    const PixelBytes& getData() const { return pixels_; }
     // The pixels with colour multiplied by alpha, as textures blend them.
-    std::vector<uint8_t> premultipliedCopy() const;
+    PixelBytes premultipliedCopy() const;
     // The same without a copy: the pixels move out and the image is left empty.
-    std::vector<uint8_t> takePremultiplied();
+    PixelBytes takePremultiplied();
     // The pixels as they are, moved out; the image is left empty.
-    std::vector<uint8_t> takeData();
+    PixelBytes takeData();
 
     // PNG for ".png" (alpha kept), JPEG for ".jpg" / ".jpeg" (alpha dropped), by the ending,
     // case-blind. The file is written next to its place and renamed over it, so a failed or
@@ -53,7 +54,8 @@ private:
 
     int width_ = 0;
     int height_ = 0;
-    std::vector<uint8_t> pixels_;
+    PixelBytes pixels_;
+    bool opaque_ = false; // decoded from a format without alpha
     mutable std::string error_;
 };
 

@@ -2,6 +2,7 @@
 // The decoders behind Image: libpng and libjpeg-turbo, both made for bytes from anywhere. Each
 // reads the header first and refuses a side above maxSide before any pixel memory is taken.
 #include "engine/image/Checksums.h"
+#include "engine/image/PixelBytes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,7 +19,8 @@ Format sniffFormat(const uint8_t* data, size_t size);
 struct Decoded {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgba; // straight alpha, rows top to bottom
+    PixelBytes rgba;     // straight alpha, rows top to bottom
+    bool opaque = false; // every alpha is 255 (a JPEG)
 };
 
 // False with the reason in `why`; `out` is then unspecified.

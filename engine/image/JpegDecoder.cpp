@@ -43,7 +43,7 @@ bool decodeJpeg(const uint8_t* data, size_t size, int maxSide, Decoded& out, std
         why = sideError(w, h, maxSide);
         return false;
     }
-    out.rgba.assign(size_t(w) * size_t(h) * 4, 0);
+    out.rgba.resize(size_t(w) * size_t(h) * 4); // not filled: a decode that succeeds writes every pixel
     const int flags = TJFLAG_STOPONWARNING | TJFLAG_LIMITSCANS | TJFLAG_ACCURATEDCT;
     if (tjDecompress2(decoder.h, data, length, out.rgba.data(), w, w * 4, h, TJPF_RGBA, flags) != 0) {
         why = "cannot decode JPEG image: " + reason(decoder.h);
@@ -51,6 +51,7 @@ bool decodeJpeg(const uint8_t* data, size_t size, int maxSide, Decoded& out, std
     }
     out.width = w;
     out.height = h;
+    out.opaque = true;
     return true;
 }
 

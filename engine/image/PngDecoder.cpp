@@ -1,9 +1,11 @@
 // PNG through libpng's simplified API: it checks every chunk's CRC, keeps its error jumps inside
 // C code, and hands us the size before any pixel memory exists. The app's own sheets (8-bit RGBA,
-// as the content build writes them) may be read without their checksums (Checksums.h) through
-// libpng's row API instead, straight into the picture; any other kind of file takes the checked way.
+// as the content build writes them) may be read without their checksums (Checksums.h), inflated in
+// one go (ShippedPng.h) or through libpng's row API, straight into the picture; any other kind of
+// file takes the checked way.
 #include "engine/image/ImageDecoders.h"
 #include "engine/image/PngChunks.h"
+#include "engine/image/ShippedPng.h"
 
 #include <png.h>
 
@@ -45,7 +47,7 @@ enum class Unchecked { Decoded, NotThisKind, Failed };
 // 8-bit RGBA, not interlaced, no colour space of its own: the rows are the picture as the simplified
 // API would give it. libpng leaves through longjmp on an error, so nothing here needs destroying;
 // the vectors belong to the caller.
-Unchecked decodeUnchecked(const uint8_t* data, size_t size, int maxSide, std::vector<uint8_t>& pixels,
+Unchecked decodeUnchecked(const uint8_t* data, size_t size, int maxSide, PixelBytes& pixels,
                           std::vector<png_bytep>& rows, png_uint_32& w, png_uint_32& h, Failure& failure) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, onError, onWarning);
     if (!png) return Unchecked::NotThisKind;
@@ -75,7 +77,7 @@ Unchecked decodeUnchecked(const uint8_t* data, size_t size, int maxSide, std::ve
         png_destroy_read_struct(&png, &info, nullptr);
         return Unchecked::NotThisKind;
     }
-    pixels.resize(size_t(w) * size_t(h) * 4);
+    pixels.resize(size_t(w) * size_t(h) * 4); // not filled: libpng writes every row
     rows.resize(h);
     for (png_uint_32 y = 0; y < h; ++y)
         rows[y] = pixels.data() + size_t(y) * w * 4;
@@ -112,6 +114,15 @@ bool decodePng(const uint8_t* data, size_t size, int maxSide, Checksums checks, 
         size = walk.kept.size();
     }
     if (checks == Checksums::SkipForShippedContent) {
+        switch (decodeShippedPng(data, size, maxSide, out.rgba, out.width, out.height, why)) {
+        case ShippedPng::Decoded:
+            return true;
+        case ShippedPng::Failed:
+            why = "cannot decode PNG image: " + why;
+            return false;
+        case ShippedPng::NotThisKind:
+            break;
+        }
         std::vector<png_bytep> rows;
         png_uint_32 w = 0, h = 0;
         Failure failure;

@@ -15,7 +15,7 @@ namespace eng {
 namespace {
 
 bool loadImage(const std::string& path, StoredAlpha stored, Checksums checks, int& width, int& height,
-               float& scale, std::vector<uint8_t>& rgba) {
+               float& scale, PixelBytes& rgba) {
     int density = 1;
     std::string full = FileUtils::getInstance().fullPathForPicture(path, &density);
     scale = float(density);

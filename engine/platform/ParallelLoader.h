@@ -4,14 +4,19 @@
 // added. The caches themselves are only ever touched by the caller, so they need no locks.
 #include "engine/base/LoadJob.h"
 
+#include <memory>
 #include <thread>
 #include <vector>
 
 namespace eng {
 
+namespace swr {
+class Workers;
+}
+
 class ParallelLoader {
 public:
-    ParallelLoader() = default;
+    ParallelLoader();
     ParallelLoader(const ParallelLoader&) = delete;
     ParallelLoader& operator=(const ParallelLoader&) = delete;
     // Waits for decoding still running; what it decoded is dropped, not committed.
@@ -34,6 +39,7 @@ public:
 
 private:
     std::vector<LoadJob> jobs_, started_;
+    std::unique_ptr<swr::Workers> pool_; // start()'s decoders
     std::thread decoding_;
 };
 

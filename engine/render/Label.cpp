@@ -203,7 +203,7 @@ void Label::renderTexture() {
             x += adv;
         }
     }
-    std::vector<uint8_t> rgba(cov.size() * 4);
+    PixelBytes rgba(cov.size() * 4); // every byte is written below
     for (size_t i = 0; i < cov.size(); ++i) {
         unsigned a = unsigned(cov[i]) * textColor_.a / 255u;
         rgba[i * 4 + 0] = uint8_t(textColor_.r * a / 255u);

@@ -84,7 +84,7 @@ struct DecodedImage {
     bool ok = false;
     int width = 0, height = 0;
     float scale = 1;
-    std::vector<uint8_t> rgba;
+    PixelBytes rgba;
 };
 
 Texture2D* addDecoded(TextureCache& cache, const std::string& path, DecodedImage& image) {

@@ -87,7 +87,7 @@ public:
     // Decodes a file (found through the file search paths by the loader) into premultiplied RGBA;
     // `scale` is the density of the file found (pixels per design unit).
     using ImageLoader = bool (*)(const std::string& path, StoredAlpha stored, Checksums checks, int& width,
-                                 int& height, float& scale, std::vector<uint8_t>& rgba);
+                                 int& height, float& scale, PixelBytes& rgba);
     static void setImageLoader(ImageLoader loader);
 
 private:

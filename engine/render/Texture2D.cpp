@@ -8,11 +8,15 @@ namespace {
 std::atomic<uint64_t> g_nextTextureId{1};
 }
 
-Texture2D* Texture2D::createWithPixels(int width, int height, std::vector<uint8_t> premultipliedRgba) {
+Texture2D* Texture2D::createWithPixels(int width, int height, PixelBytes premultipliedRgba) {
     return createAndInit<Texture2D>(width, height, std::move(premultipliedRgba));
 }
 
-bool Texture2D::init(int width, int height, std::vector<uint8_t> premultipliedRgba) {
+Texture2D* Texture2D::createWithPixels(int width, int height, const std::vector<uint8_t>& premultipliedRgba) {
+    return createWithPixels(width, height, PixelBytes(premultipliedRgba.begin(), premultipliedRgba.end()));
+}
+
+bool Texture2D::init(int width, int height, PixelBytes premultipliedRgba) {
     if (width <= 0 || height <= 0 || premultipliedRgba.size() != size_t(width) * size_t(height) * 4)
         return false;
     width_ = width;

@@ -2,6 +2,7 @@
 // A texture as the engine sees it: premultiplied RGBA pixels kept on the CPU (the software
 // renderer samples them directly; GPU backends upload them once, keyed by id()).
 #include "engine/base/Ref.h"
+#include "engine/image/PixelBytes.h"
 
 #include <cstdint>
 #include <string>
@@ -11,12 +12,14 @@ namespace eng {
 
 class Texture2D : public Ref {
 public:
-    static Texture2D* createWithPixels(int width, int height, std::vector<uint8_t> premultipliedRgba);
-    bool init(int width, int height, std::vector<uint8_t> premultipliedRgba);
+    static Texture2D* createWithPixels(int width, int height, PixelBytes premultipliedRgba);
+    // A copy, for pixels made elsewhere (text, tests).
+    static Texture2D* createWithPixels(int width, int height, const std::vector<uint8_t>& premultipliedRgba);
+    bool init(int width, int height, PixelBytes premultipliedRgba);
 
     int width() const { return width_; }
     int height() const { return height_; }
-    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    const PixelBytes& pixels() const { return pixels_; }
     // Unique per texture and per pixel update, so backends know when to re-upload.
     uint64_t id() const { return id_; }
     const std::string& path() const { return path_; }
@@ -28,7 +31,7 @@ public:
 
 private:
     int width_ = 0, height_ = 0;
-    std::vector<uint8_t> pixels_;
+    PixelBytes pixels_;
     uint64_t id_ = 0;
     std::string path_;
     float scale_ = 1;

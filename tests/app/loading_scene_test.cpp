@@ -1,11 +1,13 @@
 // The loading scene on the real engine with the built resources: its corner label, its one
 // loading pass and the hand-over to the first screen.
 #include "app/AppShell.h"
+#include "app/LateContent.h"
 #include "app/LoadingScene.h"
 #include "app/Screens.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
+#include "engine/io/ComingFiles.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "engine/platform/EngineServices.h"
@@ -15,6 +17,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/GLView.h"
 #include "engine/scene/Sprite.h"
+#include "engine/scene/Transition.h"
 #include "instruments/BellsScene.h"
 #include "instruments/XyloScene.h"
 #include "navigation/PlayScene.h"
@@ -22,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 
@@ -91,6 +95,8 @@ protected:
         eng::FileUtils::getInstance().setSearchPaths({});
         eng::FileUtils::getInstance().setWritablePath("");
         eng::LaunchOptions::current() = eng::LaunchOptions();
+        eng::ComingFiles::reset();
+        LateContent::reset();
         delete app.promotedApps;
         eng::AutoreleasePool::instance().drain();
     }
@@ -248,6 +254,82 @@ TEST_F(LoadingSceneTest, AScreenAskedForAtLaunchStandsInForTheHomeScreen) {
         bool found = std::find(lines.begin(), lines.end(), c.logLine ? c.logLine : "") != lines.end();
         EXPECT_EQ(found, c.logLine != nullptr);
     }
+}
+
+TEST_F(LoadingSceneTest, EveryScreenIsReadFromTheSceneFileItsContentIsWaitedForBy) {
+    ASSERT_FALSE(screenNames().empty());
+    for (const std::string& name : screenNames())
+        EXPECT_TRUE(std::filesystem::is_regular_file(kResources + "res/" + LateContent::sceneFileOf(name)))
+            << name;
+}
+
+// Content fetched after the launch (the web page's packs): a resource tree of links to the built
+// files, some of them announced but not there yet.
+TEST_F(LoadingSceneTest, AScreenOpenedBeforeItsContentCameShowsTheSplashThenOpensWithItsSounds) {
+    namespace fs = std::filesystem;
+    iotest::TempDir tree("mt-late");
+    auto late = [](const fs::path& rel) {
+        const std::string name = rel.filename().string();
+        return name == "XyloScene.csb" || name.rfind("sprites3", 0) == 0 || name.rfind("note", 0) == 0 ||
+               name.rfind("xylo", 0) == 0;
+    };
+    std::vector<std::pair<fs::path, fs::path>> coming; // link, target
+    std::vector<std::string> announced;
+    for (const char* dir : {"res", "sounds_ogg"}) {
+        fs::create_directories(tree.path() + dir);
+        for (const auto& entry : fs::directory_iterator(kResources + dir)) {
+            if (!entry.is_regular_file()) continue;
+            const fs::path link = fs::path(tree.path()) / dir / entry.path().filename();
+            if (late(link)) {
+                coming.emplace_back(link, entry.path());
+                announced.push_back(link.string());
+            } else {
+                fs::create_symlink(entry.path(), link);
+            }
+        }
+    }
+    ASSERT_EQ(coming.size(), 1u + 2u + 21u + 8u) << "the scene, its sheet and texture, the notes, the sounds";
+    eng::FileUtils::getInstance().setResourceRoot(tree.path());
+    eng::ComingFiles::announce(announced);
+
+    eng::LogCapture log;
+    ASSERT_NE(start(), nullptr);
+    eng::Director* director = eng::Director::getInstance();
+    director->mainLoop(1.0f / 60);
+    ASSERT_NE(runningLayer<PlayScene>(), nullptr) << "the home screen does not wait for the rest";
+    EXPECT_EQ(std::count(soundsAsked.begin(), soundsAsked.end(), "xylo1.ogg"), 0) << "not looked for yet";
+    EXPECT_EQ(eng::SpriteFrameCache::instance().getSpriteFrameByName("xylo_bar1.png"), nullptr);
+
+    // As the play button opens it: sliding in.
+    director->replaceScene(eng::TransitionSlideInT::create(0.5f, makeSceneNamed("Xylo")));
+    for (int frame = 0; frame < 40; ++frame)
+        director->mainLoop(1.0f / 60);
+    EXPECT_NE(runningLayer<LoadingScene>(), nullptr) << "the splash while the xylophone's content is away";
+    EXPECT_EQ(runningLayer<XyloScene>(), nullptr);
+    // Home again, and once more to the xylophone: now its content arrives while the splash slides in.
+    director->replaceScene(makeHomeScene());
+    director->mainLoop(1.0f / 60);
+    director->replaceScene(eng::TransitionSlideInT::create(0.5f, makeSceneNamed("Xylo")));
+    director->mainLoop(1.0f / 60);
+
+    for (const auto& [link, target] : coming)
+        fs::create_symlink(target, link);
+    eng::ComingFiles::arrived();
+    EXPECT_NE(eng::SpriteFrameCache::instance().getSpriteFrameByName("xylo_bar1.png"), nullptr)
+        << "loaded when it arrived";
+    for (const std::string& note : expectedNoteImages())
+        EXPECT_NE(eng::TextureCache::instance().getTextureForKey(note), nullptr) << note;
+    EXPECT_EQ(std::count(soundsAsked.begin(), soundsAsked.end(), "xylo8.ogg"), 1);
+    for (int frame = 0; frame < 40; ++frame)
+        director->mainLoop(1.0f / 60);
+    ASSERT_NE(runningLayer<XyloScene>(), nullptr) << "the xylophone once its content came";
+    EXPECT_TRUE(runningLayer<XyloScene>()->isRunning()) << "entered, after the slide";
+
+    std::vector<std::string> lines = log.lines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Xylo waits for its content"), lines.end());
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("unreadable"), std::string::npos) << line;
+    eng::FileUtils::getInstance().setResourceRoot(kResources);
 }
 
 } // namespace

@@ -138,7 +138,12 @@ TEST_F(GpuWindowTest, AFrameLikeTheLastDrawsAndShowsNothingAndAChangeIsShown) {
         {"the same frame again", [] {}, false},
         {"the square moves", [&] { square->setPosition(300, 320); }, true},
         {"the same frame", [] {}, false},
-        {"the texture's pixels change", [&] { texture->init(4, 4, solid(4, green)); }, true},
+        {"the texture's pixels change",
+         [&] {
+             const std::vector<uint8_t> px = solid(4, green);
+             texture->init(4, 4, eng::PixelBytes(px.begin(), px.end()));
+         },
+         true},
         {"the square leaves the picture", [&] { square->setPosition(-400, 320); }, true},
         {"it moves on outside the picture", [&] { square->setPosition(-600, 900); }, false},
         {"it comes back", [&] { square->setPosition(300, 320); }, true},

@@ -24,6 +24,7 @@ class Browser:
         self.waiting = {}
         self.console = []
         self.exceptions = []
+        self.listeners = {}  # event method -> function of its params
 
     async def __aenter__(self):
         args = [CHROMIUM, "--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -80,6 +81,8 @@ class Browser:
                 self.console.append(" ".join(str(a.get("value", a.get("description", ""))) for a in args))
             elif msg.get("method") == "Runtime.exceptionThrown":
                 self.exceptions.append(msg["params"]["exceptionDetails"].get("exception", {}).get("description"))
+            elif msg.get("method") in self.listeners:
+                self.listeners[msg["method"]](msg["params"])
 
     async def send(self, method, session=False, **params):
         i = next(self.ids)
@@ -93,6 +96,13 @@ class Browser:
         if "error" in reply:
             raise RuntimeError("%s: %s" % (method, reply["error"]))
         return reply.get("result", {})
+
+    def on(self, method, listener):
+        """Calls listener(params) for each event of that method (None: no more)."""
+        if listener:
+            self.listeners[method] = listener
+        else:
+            self.listeners.pop(method, None)
 
     async def goto(self, url):
         await self.send("Page.navigate", session=True, url=url)

@@ -2,11 +2,14 @@
 """The web build in headless Chromium, served by nginx on 127.0.0.1: the page loads and plays,
 two fingers sound at their bars' pitches (read back from the sound worklet), the grown-ups gate
 passes and fails, the catalogue comes through fetch and what the toy saved survives a reload, a
-second visit plays with the server stopped (the service worker's copy), and a scripted session
-gives the native build's pictures and mix.
+second visit plays with the server stopped (the service worker's copy), a scripted session
+gives the native build's pictures and mix, and a page served without the isolation headers plays
+on one thread.
 usage: page_test.py SITE_DIR [--keep DIR]   (run inside tools/offline.sh)"""
 import asyncio
 import base64
+import functools
+import http.server
 import json
 import math
 import os
@@ -16,6 +19,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -107,19 +111,23 @@ async def test_loads_and_plays(b, server, keep):
         await b.screenshot(os.path.join(keep, "home.png"))
     # The program and the packs came precompressed, as the sample server sends them.
     log = server.log()
-    assert re.search(r"GET /packs/shell.pack 200 \d+ \"gzip\"", log), log
+    assert re.search(r"GET /packs/home.pack 200 \d+ \"gzip\"", log), log
+    # Served cross-origin isolated: the threaded program, its mixer on a thread of its own.
+    assert await b.evaluate("[musicToy.threaded, musicToy.audio.thread]") == [True, True]
     await to_xylophone(b)
     assert await b.evaluate("musicToy.audio.context.state") == "running", "the tap did not start the sound"
 
 
-async def test_two_fingers_sound_at_their_pitches(b, server, keep):
+async def heard(b, fingers, keep=None, shot=None):
+    """What the worklet played while those fingers (bar numbers from 0) held their bars: the
+    energy at each bar's pitch in the loudest 0.2 s."""
     rate = await b.evaluate("musicToy.audio.context.sampleRate")
     await b.evaluate("musicToy.audio.node.port.postMessage({probe: 'start', seconds: 1.5}), true")
-    await b.touch("touchStart", [(1, BARS_X[1], TOUCH_Y)])
-    await b.touch("touchStart", [(1, BARS_X[1], TOUCH_Y), (2, BARS_X[5], TOUCH_Y)])
+    for n in range(1, len(fingers) + 1):
+        await b.touch("touchStart", [(i + 1, BARS_X[bar], TOUCH_Y) for i, bar in enumerate(fingers[:n])])
     await asyncio.sleep(0.4)
     if keep:
-        await b.screenshot(os.path.join(keep, "two-fingers.png"))
+        await b.screenshot(os.path.join(keep, shot))
     await b.touch("touchEnd", [])
     await asyncio.sleep(0.6)
     await b.evaluate("musicToy.audio.probeResult = null; musicToy.audio.node.port.postMessage({probe: 'take'}), true")
@@ -132,10 +140,52 @@ async def test_two_fingers_sound_at_their_pitches(b, server, keep):
     start = next(i for i, x in enumerate(samples) if abs(x) > peak * 0.05)
     window = samples[start:start + int(rate * 0.2)]
     energy = {hz: goertzel(window, rate, hz) for hz in BAR_HZ}
-    wanted = {BAR_HZ[1], BAR_HZ[5]}
+    wanted = {BAR_HZ[bar] for bar in fingers}
     others = max(e for hz, e in energy.items() if hz not in wanted)
     for hz in wanted:
         assert energy[hz] > 8 * others, "bar at %g Hz not heard: %r" % (hz, energy)
+
+
+async def test_a_late_pack_shows_the_splash_then_plays(b, server, keep):
+    """The xylophone's pack held back by the browser: a tap on play shows the splash (the home
+    screen came without it), and once the pack is let through the xylophone opens and sounds."""
+    held = []
+    b.on("Fetch.requestPaused", held.append)
+    await b.send("Fetch.enable", session=True, patterns=[{"urlPattern": "*/packs/xylophone.pack*"}])
+    try:
+        await started(b, server.url + "?sw=0")
+        await b.wait_for("Host.log.includes('screen Play')", 30)
+        for _ in range(100):
+            if held:
+                break
+            await asyncio.sleep(0.1)
+        assert held, "the page did not ask for the xylophone's pack"
+        await asyncio.sleep(0.3)
+        await b.tap(*PLAY)
+        for _ in range(50):
+            if any("Xylo waits for its content" in line for line in b.console):
+                break
+            await asyncio.sleep(0.1)
+        assert any("Xylo waits for its content" in line for line in b.console), b.console[-20:]
+        await asyncio.sleep(1.0)  # the splash slides in, and stays
+        if keep:
+            await b.screenshot(os.path.join(keep, "late-pack-splash.png"))
+        assert not await b.evaluate("Host.log.includes('screen Xylo')"), "the xylophone opened without its pack"
+        for request in held:
+            await b.send("Fetch.continueRequest", session=True, requestId=request["requestId"])
+    finally:
+        await b.send("Fetch.disable", session=True)
+        b.on("Fetch.requestPaused", None)
+    await host_log(b, "screen Xylo")
+    await asyncio.sleep(1.0)
+    await heard(b, [2], keep, "late-pack-xylophone.png")
+    # Nothing was looked for before it came.
+    missing = [line for line in b.console if "unreadable" in line or "cannot be read" in line]
+    assert not missing, missing
+
+
+async def test_two_fingers_sound_at_their_pitches(b, server, keep):
+    await heard(b, [1, 5], keep, "two-fingers.png")
 
 
 async def test_hidden_page_stands_still_and_comes_back(b, server, keep):
@@ -272,6 +322,43 @@ with open(os.path.join(ROOT, "tests/fixtures/cross-build-session.txt")) as f:
 SESSION_FILES = ["home.png", "xylophone.png", "particles.png", "mix.wav"]
 
 
+class PlainServer:
+    """The site from a server that sends none of the isolation headers (a plain static host)."""
+
+    def __init__(self, site):
+        class Quiet(http.server.SimpleHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+        handler = functools.partial(Quiet, directory=site)
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def stop(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+async def test_a_page_not_isolated_plays_on_one_thread(b, server, keep):
+    plain = PlainServer(server.site)
+    try:
+        await started(b, plain.url + "?sw=0")
+        assert await b.evaluate("[crossOriginIsolated, musicToy.threaded]") == [False, False]
+        await to_xylophone(b)
+        assert await b.evaluate("[musicToy.audio.shared, musicToy.audio.context.state]") == [False, "running"]
+        # The frames travel to the worklet in messages: a bar is heard.
+        await b.evaluate("musicToy.audio.node.port.postMessage({probe: 'start', seconds: 0.5}), true")
+        await b.tap(BARS_X[2], TOUCH_Y)
+        await asyncio.sleep(0.6)
+        await b.evaluate("musicToy.audio.probeResult = null; musicToy.audio.node.port.postMessage({probe: 'take'}), true")
+        await b.wait_for("musicToy.audio.probeResult")
+        peak = await b.evaluate("musicToy.audio.probeResult.probe.reduce((m, x) => Math.max(m, Math.abs(x)), 0)")
+        assert peak > 0.01, "silence from the worklet (peak %g)" % peak
+    finally:
+        plain.stop()
+
+
 async def test_a_scripted_session_is_the_native_builds(b, server, keep):
     """The same headless session in the page and in the native program: the same pictures, and
     mixes within the bound the arm64 build is held to."""
@@ -315,10 +402,10 @@ async def test_a_scripted_session_is_the_native_builds(b, server, keep):
         shutil.rmtree(out, ignore_errors=True)
 
 
-TESTS = [test_loads_and_plays, test_two_fingers_sound_at_their_pitches, test_hidden_page_stands_still_and_comes_back,
+TESTS = [test_a_late_pack_shows_the_splash_then_plays, test_loads_and_plays, test_two_fingers_sound_at_their_pitches, test_hidden_page_stands_still_and_comes_back,
          test_gate_passes_and_fails,
          test_catalogue_comes_through_fetch_and_survives_a_reload, test_second_visit_plays_with_the_server_stopped,
-         test_a_scripted_session_is_the_native_builds]
+         test_a_scripted_session_is_the_native_builds, test_a_page_not_isolated_plays_on_one_thread]
 
 
 async def main():

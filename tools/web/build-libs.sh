@@ -15,7 +15,10 @@ suite=""
 for p in zlib libpng1.6 freetype libogg libvorbis libsoxr pugixml libjpeg-turbo; do
   suite+="$p=$(apt-cache showsrc "$p" 2>/dev/null | awk '/^Version:/ { print $2; exit }');"
 done
-key="$(printf '%s' "$suite" | sha1sum | cut -c1-12)"
+# Built with -pthread (atomics, bulk memory): one set serves the page's threaded program and its
+# one-thread program alike. The flags name the cache too.
+flags="-O2 -pthread"
+key="$(printf '%s' "$suite$flags" | sha1sum | cut -c1-12)"
 prefix="${MT_WEB_LIBS_CACHE:-$HOME/.cache/music-toy/web-libs}/$key"
 mkdir -p "$prefix"
 # Debian's node-acorn for emscripten's JS optimizer.
@@ -23,7 +26,6 @@ export NODE_PATH=/usr/share/nodejs
 # emcmake's own emulator passes a flag that Node 20 rejects, which fails every configure check
 # silently; plain node runs them.
 emulator="$(command -v node);--no-experimental-fetch"
-flags="-O2"
 
 build() { # name source-package [cmake args...]
   local name="$1" pkg="$2"

@@ -1,6 +1,9 @@
 // What the page calls: the launch, one frame, and the events it hands over between frames.
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/web-thread/WebThreadAudioDevice.h"
 #include "engine/audio/web/WebAudioDevice.h"
+#include "engine/base/UsableCpus.h"
+#include "engine/io/ComingFiles.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/ProgramMain.h"
 #include "engine/platform/web/WebPlatform.h"
@@ -39,8 +42,10 @@ EMSCRIPTEN_KEEPALIVE int mt_start(int width, int height, const char* args) {
 
 // A whole headless run in one call, as the command line runs it (--headless --script ...): the
 // page's tests compare its shots and mix with the native build's. Instead of mt_start, never
-// beside it. The exit code.
+// beside it. The exit code. On one thread: the whole run is one task of the page's main thread,
+// and a finished thread's worker would come back only after it.
 EMSCRIPTEN_KEEPALIVE int mt_run(const char* args) {
+    eng::keepToOneThread();
     std::vector<std::string> words = linesOf(args);
     std::vector<const char*> argv{"music-toy"};
     for (const std::string& w : words)
@@ -75,20 +80,25 @@ EMSCRIPTEN_KEEPALIVE int mt_input(double nowMs) {
     return eng::web::inputArrived(nowMs) ? 1 : 0;
 }
 
-// After mt_start: the density of the pictures the toy chose for the screen (1 or 2).
-EMSCRIPTEN_KEEPALIVE int mt_picture_density() {
-    return eng::FileUtils::getInstance().getPictureDensity();
+// Before mt_start: the full paths of the files that the page's later packs bring, one a line.
+EMSCRIPTEN_KEEPALIVE void mt_files_coming(const char* paths) {
+    eng::ComingFiles::announce(linesOf(paths));
 }
 
-// Sounds that arrived in a pack after the launch, one file name a line: decoded into the cache now.
-EMSCRIPTEN_KEEPALIVE void mt_preload_sounds(const char* names) {
-    for (const std::string& name : linesOf(names))
-        eng::AudioEngine::preload(name);
+// After the page wrote a pack's files: the toy loads what it waited for.
+EMSCRIPTEN_KEEPALIVE void mt_files_arrived() {
+    eng::ComingFiles::arrived();
 }
 
 // The worklet wants frames: interleaved stereo into out. False when no sound is open.
 EMSCRIPTEN_KEEPALIVE int mt_audio_render(float* out, int frames) {
     return eng::audio::WebAudioDevice::renderInto(out, frames) ? 1 : 0;
+}
+
+// The page measures touch to sound: the times the worklet sent out a new sound's first sample
+// (the threaded program's). Their count, at most max, the latest last.
+EMSCRIPTEN_KEEPALIVE int mt_audio_onsets(double* out, int max) {
+    return eng::audio::WebThreadAudioDevice::soundOnsets(out, max);
 }
 
 } // extern "C"

@@ -1,18 +1,23 @@
 #include "engine/platform/web/WebPlatform.h"
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/web-thread/WebThreadAudioDevice.h"
 #include "engine/audio/web/WebAudioDevice.h"
+#include "engine/base/UsableCpus.h"
 #include "engine/io/FileUtils.h"
 #include "engine/midi/web/WebMidiInput.h"
 #include "engine/platform/web/WebWindow.h"
 
 #include <emscripten.h>
+#include <emscripten/threading.h>
 
 #include <algorithm>
 #include <memory>
 
 // A posted function (a finished download, a MIDI note, the gate's answer) ends a rest at once.
 EM_JS(void, mt_page_wake, (), { Module.page.wake(); });
+// Only the threaded program has it; the one-thread program posts from its main thread alone.
+#pragma weak emscripten_async_run_in_main_runtime_thread_
 
 namespace eng {
 
@@ -29,8 +34,12 @@ struct Run {
 
 Run* g_run = nullptr;
 
+// Background jobs post from their own threads: the page is woken on its main thread.
 void wakePage() {
-    mt_page_wake();
+    if (emscripten_is_main_runtime_thread())
+        mt_page_wake();
+    else
+        emscripten_async_run_in_main_runtime_thread(EM_FUNC_SIG_V, mt_page_wake);
 }
 
 } // namespace
@@ -41,8 +50,13 @@ std::unique_ptr<Window> WebPlatform::openWindow(const std::string&, const Letter
 
 void WebPlatform::startSound() {
     std::string error;
-    if (!AudioEngine::useDevice(std::make_unique<audio::WebAudioDevice>(),
-                                audio::WebAudioDevice::kPeriodFrames, &error))
+    // With threads the mixer has a thread of its own; otherwise the page mixes between frames.
+    std::unique_ptr<audio::AudioDevice> device;
+    if (threadsAvailable())
+        device = std::make_unique<audio::WebThreadAudioDevice>();
+    else
+        device = std::make_unique<audio::WebAudioDevice>();
+    if (!AudioEngine::useDevice(std::move(device), audio::WebAudioDevice::kPeriodFrames, &error))
         emscripten_log(EM_LOG_WARN, "music-toy: no sound (%s); playing silently", error.c_str());
 }
 

@@ -143,6 +143,9 @@ int64_t drawRows(const Shape& sh, int rowBegin, int rowEnd, uint32_t* pixels, in
                  int columnEnd) {
     int64_t drawn = 0;
     SpanSetup s = sh.base;
+    // Rows of an upright shape read the same runs of texels again: the wide loops keep them.
+    FilteredRows filtered;
+    if (sh.textured && s.dv == 0) s.filtered = &filtered;
     auto limit = [&](int from, int to, float yc, float& xl, float& xr) {
         for (int e = from; e < to; ++e) {
             float x = sh.edges[e].x0 + (yc - sh.edges[e].y0) * sh.edges[e].slope;

@@ -21,6 +21,22 @@ enum class SpanKind {
     TextureVarying, // texture times an interpolated colour
 };
 
+// Texel rows already filtered across for one run of u (which texel row, where the run starts, its
+// step and length), kept by the caller from one span of a shape to the next: a sprite drawn larger
+// than its art reads each texel row for several rows of pixels. The wide loops keep the filtered
+// pixels themselves, per thread; a new record (per shape and band) trusts none of them.
+struct SpanSetup;
+struct FilteredRows {
+    static constexpr int kMaxCount = 4096; // longer spans filter every row afresh
+    const void* row[2] = {nullptr, nullptr};
+    int32_t u[2] = {}, du[2] = {};
+    int count[2] = {};
+    // The slot holding this texel row filtered for the span's run of u, or -1.
+    int slotOf(const void* texelRow, const SpanSetup& s) const;
+    // Records that slot k now holds this texel row filtered for the span's run of u.
+    void keep(int k, const void* texelRow, const SpanSetup& s);
+};
+
 struct SpanSetup {
     uint32_t* dst = nullptr;
     int count = 0;
@@ -35,7 +51,22 @@ struct SpanSetup {
     int32_t c[4] = {}, dc[4] = {};
     // Whether the wide loop may draw this span (see setWideSpansEnabled).
     bool wide = true;
+    // Where a span of a shape that is not turned may reuse rows filtered for the span before.
+    FilteredRows* filtered = nullptr;
 };
+
+inline int FilteredRows::slotOf(const void* texelRow, const SpanSetup& s) const {
+    for (int k = 0; k < 2; ++k)
+        if (row[k] == texelRow && u[k] == s.u && du[k] == s.du && count[k] >= s.count) return k;
+    return -1;
+}
+
+inline void FilteredRows::keep(int k, const void* texelRow, const SpanSetup& s) {
+    row[k] = texelRow;
+    u[k] = s.u;
+    du[k] = s.du;
+    count[k] = s.count;
+}
 
 // Sets count pixels to one value (clearing and opaque fills), several pixels per store.
 void fillPixels(uint32_t* dst, size_t count, uint32_t value);

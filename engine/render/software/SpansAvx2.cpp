@@ -5,44 +5,19 @@
 #include "engine/render/software/Spans.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
+#include "engine/render/software/SpansAvx2.h"
 
 namespace eng::swr {
 
 namespace {
 
-#define MT_AVX2 __attribute__((target("avx2")))
-// Helpers must fold into their loops: a call per group of eight would spill every register.
-#define MT_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
-
-// x / 255 rounded, for 16-bit lanes holding up to 255 * 255.
-MT_AVX2_INLINE __m256i div255(__m256i x) {
-    return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
-}
-
-// Per-pixel weights (0..255 in 32-bit lanes) spread over the four channels of the pixels that
-// unpacklo / unpackhi put side by side.
-MT_AVX2_INLINE void spread(__m256i w, __m256i& lo, __m256i& hi) {
-    __m256i twice = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
-    lo = _mm256_unpacklo_epi32(twice, twice);
-    hi = _mm256_unpackhi_epi32(twice, twice);
-}
-
-MT_AVX2_INLINE __m256i lerp16(__m256i a, __m256i b, __m256i f) {
-    __m256i g = _mm256_sub_epi16(_mm256_set1_epi16(256), f);
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(a, g), _mm256_mullo_epi16(b, f)), 8);
-}
-
-MT_AVX2_INLINE __m256i alphaOf(__m256i x) {
-    return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xFF), 0xFF);
-}
+using namespace avx2;
 
 template <SpanKind K> MT_AVX2 int run8(SpanSetup& s) {
     const int* tex = reinterpret_cast<const int*>(s.texels);
     const __m256i zero = _mm256_setzero_si256();
     const __m256i wmax = _mm256_set1_epi32(s.texWidth - 1), hmax = _mm256_set1_epi32(s.texHeight - 1);
     const __m256i width = _mm256_set1_epi32(s.texWidth);
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i mask8 = _mm256_set1_epi32(0xFF);
     const __m256i one = _mm256_set1_epi32(1);
     // The tint per channel, for both pixels of a 64-bit half lane.
@@ -52,10 +27,10 @@ template <SpanKind K> MT_AVX2 int run8(SpanSetup& s) {
                           short(s.tr), short(s.tg), short(s.tb), short(s.ta));
     const __m256i alpha = _mm256_set1_epi16(short(s.ta));
     const __m256i c255 = _mm256_set1_epi16(255);
-    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(s.u), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(s.du)));
-    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(s.v), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(s.dv)));
-    const __m256i du8 = _mm256_set1_epi32(int32_t(uint32_t(s.du) * 8u));
-    const __m256i dv8 = _mm256_set1_epi32(int32_t(uint32_t(s.dv) * 8u));
+    __m256i u = fromLanes(s.u, s.du);
+    __m256i v = fromLanes(s.v, s.dv);
+    const __m256i du8 = eightSteps(s.du);
+    const __m256i dv8 = eightSteps(s.dv);
     uint32_t* dst = s.dst;
     int done = 0;
     for (; done + 8 <= s.count;
@@ -100,49 +75,30 @@ template <SpanKind K> MT_AVX2 int run8(SpanSetup& s) {
     return done;
 }
 
-// Constants of one span for the pair loop below.
-struct PairSpan {
-    const long long* tex;
-    __m256i xmax, ymax, width, f256, mask8, order, tint, alpha;
-};
-
-// Row of the upper texel pair (times the width) and its vertical weight, from v.
-MT_AVX2_INLINE void rowsOf(const PairSpan& c, __m256i v, __m256i& rowIndex, __m256i& fy) {
-    const __m256i zero = _mm256_setzero_si256();
-    __m256i y0 = _mm256_srai_epi32(v, 16);
-    fy = _mm256_and_si256(_mm256_srli_epi32(v, 8), c.mask8);
-    fy = _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, y0), fy);
-    fy = _mm256_blendv_epi8(fy, c.f256, _mm256_cmpgt_epi32(y0, c.ymax));
-    rowIndex = _mm256_mullo_epi32(_mm256_min_epi32(_mm256_max_epi32(y0, zero), c.ymax), c.width);
-}
-
-// Column of the left texel of each pair and its horizontal weight, from u. Outside the texture
-// the pair is moved inside and weighted wholly to the edge texel: the same values the clamped
-// portable loop reads, and the pair stays two neighbouring texels, one 64-bit load.
-MT_AVX2_INLINE void columnsOf(const PairSpan& c, __m256i u, __m256i& x0, __m256i& fx) {
-    const __m256i zero = _mm256_setzero_si256();
-    x0 = _mm256_srai_epi32(u, 16);
-    fx = _mm256_and_si256(_mm256_srli_epi32(u, 8), c.mask8);
-    fx = _mm256_andnot_si256(_mm256_cmpgt_epi32(zero, x0), fx);
-    fx = _mm256_blendv_epi8(fx, c.f256, _mm256_cmpgt_epi32(x0, c.xmax));
-    x0 = _mm256_min_epi32(_mm256_max_epi32(x0, zero), c.xmax);
-}
-
 // The four texels under each of eight pixels, in pixel order.
 struct Footprints {
     __m256i p00, p01, p10, p11;
 };
 
-MT_AVX2_INLINE void gatherPairs(const PairSpan& c, __m256i x0, __m256i rowIndex, Footprints& f) {
-    // Pixels 0, 1, 4, 5 into the first gather, 2, 3, 6, 7 into the second: shuffle_ps then puts
-    // each texel of the footprint back in pixel order.
-    __m256i index = _mm256_permutevar8x32_epi32(_mm256_add_epi32(x0, rowIndex), c.order);
-    __m128i i0 = _mm256_castsi256_si128(index), i1 = _mm256_extracti128_si256(index, 1);
-    __m128i w = _mm256_castsi256_si128(c.width);
-    __m256 a0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(c.tex, i0, 4));
-    __m256 b0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(c.tex, i1, 4));
-    __m256 a1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(c.tex, _mm_add_epi32(i0, w), 4));
-    __m256 b1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(c.tex, _mm_add_epi32(i1, w), 4));
+// The two pairs of every pixel, fetched one 64-bit load at a time: quicker than four gathers on
+// the processors measured. Pixels 0, 1, 4, 5 into one register, 2, 3, 6, 7 into the other: shuffle_ps
+// then puts each texel of the footprint back in pixel order.
+MT_AVX2_INLINE void loadPairs(const PairSpan& c, __m256i x0, __m256i rowIndex, Footprints& f) {
+    alignas(32) int at[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(x0, rowIndex));
+    const int* upper = reinterpret_cast<const int*>(c.tex);
+    const int* lower = upper + _mm256_cvtsi256_si32(c.width);
+    auto two = [&](const int* from, int i, int j) __attribute__((target("avx2"), always_inline)) {
+        __m128d lo = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + at[i])));
+        return _mm_castpd_si128(_mm_loadh_pd(lo, reinterpret_cast<const double*>(from + at[j])));
+    };
+    auto four = [&](const int* from, int i, int j, int k, int l)
+        __attribute__((target("avx2"), always_inline)) {
+        return _mm256_castsi256_ps(
+            _mm256_inserti128_si256(_mm256_castsi128_si256(two(from, i, j)), two(from, k, l), 1));
+    };
+    __m256 a0 = four(upper, 0, 1, 4, 5), b0 = four(upper, 2, 3, 6, 7);
+    __m256 a1 = four(lower, 0, 1, 4, 5), b1 = four(lower, 2, 3, 6, 7);
     f.p00 = _mm256_castps_si256(_mm256_shuffle_ps(a0, b0, _MM_SHUFFLE(2, 0, 2, 0)));
     f.p01 = _mm256_castps_si256(_mm256_shuffle_ps(a0, b0, _MM_SHUFFLE(3, 1, 3, 1)));
     f.p10 = _mm256_castps_si256(_mm256_shuffle_ps(a1, b1, _MM_SHUFFLE(2, 0, 2, 0)));
@@ -197,45 +153,19 @@ MT_AVX2_INLINE bool filter(const PairSpan& c, const Footprints& f, __m256i fx, _
                    lerp16(_mm256_unpacklo_epi8(f.p10, zero), _mm256_unpacklo_epi8(f.p11, zero), fxl), fyl);
     srcHi = lerp16(lerp16(_mm256_unpackhi_epi8(f.p00, zero), _mm256_unpackhi_epi8(f.p01, zero), fxh),
                    lerp16(_mm256_unpackhi_epi8(f.p10, zero), _mm256_unpackhi_epi8(f.p11, zero), fxh), fyh);
-    if constexpr (K == SpanKind::TextureAlpha) {
-        srcLo = div255(_mm256_mullo_epi16(srcLo, c.alpha));
-        srcHi = div255(_mm256_mullo_epi16(srcHi, c.alpha));
-    } else if constexpr (K == SpanKind::TextureTint) {
-        srcLo = div255(_mm256_mullo_epi16(srcLo, c.tint));
-        srcHi = div255(_mm256_mullo_epi16(srcHi, c.tint));
-    }
+    tinted<K>(c, srcLo, srcHi);
     return true;
-}
-
-MT_AVX2_INLINE __m256i blendOver(__m256i srcLo, __m256i srcHi, __m256i d) {
-    const __m256i zero = _mm256_setzero_si256(), c255 = _mm256_set1_epi16(255);
-    __m256i dLo = _mm256_unpacklo_epi8(d, zero), dHi = _mm256_unpackhi_epi8(d, zero);
-    dLo = _mm256_add_epi16(srcLo, div255(_mm256_mullo_epi16(dLo, _mm256_sub_epi16(c255, alphaOf(srcLo)))));
-    dHi = _mm256_add_epi16(srcHi, div255(_mm256_mullo_epi16(dHi, _mm256_sub_epi16(c255, alphaOf(srcHi)))));
-    return _mm256_packus_epi16(dLo, dHi);
 }
 
 // The whole span, the last few pixels through masked loads and stores. Needs a texture of at
 // least 2 x 2 texels. Flat: v does not change along the span (a sprite that is not turned).
 template <SpanKind K, bool Flat> MT_AVX2 int runPairs(SpanSetup& s) {
-    PairSpan c;
-    c.tex = reinterpret_cast<const long long*>(s.texels);
-    c.xmax = _mm256_set1_epi32(s.texWidth - 2);
-    c.ymax = _mm256_set1_epi32(s.texHeight - 2);
-    c.width = _mm256_set1_epi32(s.texWidth);
-    c.f256 = _mm256_set1_epi32(256);
-    c.mask8 = _mm256_set1_epi32(0xFF);
-    c.order = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
-    // The tint per channel for every pixel, as one 64-bit pattern: cheaper to make per span.
-    c.tint = _mm256_set1_epi64x(
-        int64_t(uint64_t(s.tr) | uint64_t(s.tg) << 16 | uint64_t(s.tb) << 32 | uint64_t(s.ta) << 48));
-    c.alpha = _mm256_set1_epi16(short(s.ta));
+    const PairSpan c = pairSpanOf(s);
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i opaque = _mm256_set1_epi32(int32_t(0xFF000000u));
-    __m256i u = _mm256_add_epi32(_mm256_set1_epi32(s.u), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(s.du)));
-    __m256i v = _mm256_add_epi32(_mm256_set1_epi32(s.v), _mm256_mullo_epi32(lanes, _mm256_set1_epi32(s.dv)));
-    const __m256i du8 = _mm256_set1_epi32(int32_t(uint32_t(s.du) * 8u));
-    const __m256i dv8 = _mm256_set1_epi32(int32_t(uint32_t(s.dv) * 8u));
+    __m256i u = fromLanes(s.u, s.du);
+    __m256i v = fromLanes(s.v, s.dv);
+    const __m256i du8 = eightSteps(s.du);
+    const __m256i dv8 = eightSteps(s.dv);
     // Only a full tint alpha can leave whole groups opaque: those are stored without blending.
     const bool mayBeOpaque = s.ta == 255;
     // Within a row, left to right, at most one (two) texels per pixel: the window loads can serve.
@@ -265,27 +195,9 @@ template <SpanKind K, bool Flat> MT_AVX2 int runPairs(SpanSetup& s) {
         else if (window16 && base + 17 <= s.texWidth)
             window16Pairs(x0, base, row0, row1, f);
         else
-            gatherPairs(c, x0, rowIndex, f);
+            loadPairs(c, x0, rowIndex, f);
         __m256i srcLo, srcHi;
-        if (!filter<K>(c, f, fx, fy, srcLo, srcHi)) return;
-        if (mayBeOpaque) {
-            __m256i packed = _mm256_packus_epi16(srcLo, srcHi);
-            __m256i alphas = _mm256_and_si256(packed, opaque);
-            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(alphas, opaque)) == -1) {
-                if (tail)
-                    _mm256_maskstore_epi32(reinterpret_cast<int*>(out), mask, packed);
-                else
-                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
-                return;
-            }
-        }
-        if (tail) {
-            __m256i d = _mm256_maskload_epi32(reinterpret_cast<const int*>(out), mask);
-            _mm256_maskstore_epi32(reinterpret_cast<int*>(out), mask, blendOver(srcLo, srcHi, d));
-        } else {
-            __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), blendOver(srcLo, srcHi, d));
-        }
+        if (filter<K>(c, f, fx, fy, srcLo, srcHi)) put(srcLo, srcHi, out, tail, mask, mayBeOpaque);
     };
     int done = 0;
     for (; done + 8 <= count; done += 8, dst += 8) {
@@ -300,7 +212,9 @@ template <SpanKind K, bool Flat> MT_AVX2 int runPairs(SpanSetup& s) {
 
 template <SpanKind K> MT_AVX2 int runWide(SpanSetup& s) {
     if (s.texWidth < 2 || s.texHeight < 2) return s.count < 8 ? 0 : run8<K>(s);
-    return s.dv == 0 ? runPairs<K, true>(s) : runPairs<K, false>(s);
+    if (s.dv != 0) return runPairs<K, false>(s);
+    if (int done = runFiltered(K, s)) return done;
+    return runPairs<K, true>(s);
 }
 
 bool haveAvx2() {

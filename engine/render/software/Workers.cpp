@@ -1,10 +1,13 @@
 #include "engine/render/software/Workers.h"
 
+#include "engine/base/UsableCpus.h"
+
 #include <chrono>
 
 namespace eng::swr {
 
 Workers::Workers(int threads) {
+    if (!threadsAvailable()) threads = 1; // the caller does it all
     for (int i = 1; i < threads; ++i)
         threads_.emplace_back([this] { workerLoop(); });
 }

@@ -39,7 +39,7 @@ protected:
 };
 
 // 3 x 2 pixels with opaque, half, nearly and fully transparent alpha and distinct colours.
-const std::vector<uint8_t> kPixels = {
+const eng::PixelBytes kPixels = {
     255, 0,  0,  255, /**/ 0,   255, 0,  128, /**/ 0, 0, 255, 0,
     10,  20, 30, 1,   /**/ 200, 100, 50, 254, /**/ 7, 8, 9,   77,
 };
@@ -318,10 +318,10 @@ TEST_F(ImageTest, FailedSaveLeavesTheEarlierFileWhole) {
 }
 
 TEST(ImagePremultiply, ScalesColourByAlpha) {
-    const std::vector<uint8_t> px = {200, 100, 50, 128, /**/ 255, 255, 255, 0, /**/ 9, 99, 199, 255};
+    const eng::PixelBytes px = {200, 100, 50, 128, /**/ 255, 255, 255, 0, /**/ 9, 99, 199, 255};
     Image img;
     ASSERT_TRUE(img.initWithRawData(3, 1, px.data()));
-    EXPECT_EQ(img.premultipliedCopy(), (std::vector<uint8_t>{100, 50, 25, 128, 0, 0, 0, 0, 9, 99, 199, 255}));
+    EXPECT_EQ(img.premultipliedCopy(), (eng::PixelBytes{100, 50, 25, 128, 0, 0, 0, 0, 9, 99, 199, 255}));
     EXPECT_EQ(img.getData(), px) << "the image itself stays straight";
 }
 

@@ -8,7 +8,7 @@ using namespace eng;
 namespace {
 ParticleSystemQuad* makeEmitter(Scene* scene) {
     auto* p = ParticleSystemQuad::createWithTotalParticles(100);
-    p->setTexture(Texture2D::createWithPixels(1, 1, {255, 255, 255, 255}));
+    p->setTexture(Texture2D::createWithPixels(1, 1, std::vector<uint8_t>{255, 255, 255, 255}));
     p->setAngle(0);
     p->setAngleVar(180);
     p->setSpeed(100);

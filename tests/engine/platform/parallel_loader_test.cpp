@@ -107,7 +107,7 @@ protected:
         eng::TextureCache::instance().removeAll();
     }
     struct Loaded {
-        std::vector<uint8_t> pixels;
+        eng::PixelBytes pixels;
         std::map<std::string, eng::Rect> frames;
     };
     static Loaded snapshot(const eng::ValueMap& frames) {
@@ -168,7 +168,7 @@ TEST(ImagePremultiplyTest, TakingThePixelsRoundsEveryColourAndAlphaAsTheCopyDoes
             px.insert(px.end(), {uint8_t(c), uint8_t(255 - c), uint8_t(c ^ 0x5a), uint8_t(a)});
     eng::Image img;
     ASSERT_TRUE(img.initWithRawData(256, 256, px.data()));
-    const std::vector<uint8_t> copy = img.premultipliedCopy();
+    const eng::PixelBytes copy = img.premultipliedCopy();
     for (size_t i = 0; i < px.size(); i += 4) {
         const unsigned a = px[i + 3];
         for (size_t c = 0; c < 3; ++c)

@@ -29,7 +29,7 @@ void setIcon(SDL_Window* window, const std::string& path) {
         return;
     }
     // The surface only borrows the pixels; SDL copies them into the window's icon.
-    std::vector<uint8_t> pixels = image.getData();
+    std::vector<uint8_t> pixels(image.getData().begin(), image.getData().end());
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), image.getWidth(), image.getHeight(),
                                                            32, image.getWidth() * 4, SDL_PIXELFORMAT_RGBA32);
     if (!icon) return;

@@ -187,7 +187,7 @@ TEST_F(RenderDamageTest, ARepeatedFrameDrawsNothingAndAChangedTextureRedraws) {
     tracked.clearDamage();
 
     // The same quads over a texture whose pixels were replaced.
-    textures[1]->init(4, 4, std::vector<uint8_t>(4 * 4 * 4, 90));
+    textures[1]->init(4, 4, eng::PixelBytes(4 * 4 * 4, 90));
     draw(items);
     EXPECT_TRUE(tracked.hasDamage());
     EXPECT_TRUE(same());

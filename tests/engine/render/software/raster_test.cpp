@@ -210,20 +210,47 @@ TEST(Raster, WideAndPortableLoopsDrawTheSamePixels) {
         q.tr = {Vec2(x + w, y + h), {1, 0}, tint};
         quads.push_back(q);
     }
-    auto draw = [&](bool wide) {
+    // Not turned and larger than the art (rows of texels filtered once, kept for the next rows of
+    // pixels), some reading past the texture's edges, on top of one another in every tint.
+    std::uniform_real_distribution<float> grown(37 * 1.02f, 37 * 7.0f), offset(-0.2f, 0.2f);
+    for (int i = 0; i < 120; ++i) {
+        float x = pos(rng), y = pos(rng), w = grown(rng), h = grown(rng) * 0.6f;
+        float u0 = i % 4 ? 0 : offset(rng), v0 = i % 4 ? 0 : offset(rng);
+        uint8_t a = uint8_t(rng() % 256);
+        Color4B tint = i % 3 == 0   ? Color4B::WHITE
+                       : i % 3 == 1 ? Color4B{255, 255, 255, a}
+                                    : Color4B{uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), a};
+        Quad q;
+        q.bl = {Vec2(x, y), {u0, 1 - v0}, tint};
+        q.br = {Vec2(x + w, y), {1 - u0, 1 - v0}, tint};
+        q.tl = {Vec2(x, y + h), {u0, v0}, tint};
+        q.tr = {Vec2(x + w, y + h), {1 - u0, v0}, tint};
+        quads.push_back(q);
+    }
+    auto draw = [&](bool wide, int width, int height, const std::vector<Quad>& list) {
         swr::setWideSpansEnabled(wide);
-        SoftwareRenderer r(200, 160);
+        SoftwareRenderer r(width, height);
         r.beginFrame();
-        r.drawQuads(tex, quads.data(), quads.size());
+        r.drawQuads(tex, list.data(), list.size());
         swr::setWideSpansEnabled(true);
         return std::vector<uint8_t>(r.framebuffer(), r.framebuffer() + r.pitch() * size_t(r.height()));
     };
-    std::vector<uint8_t> wide = draw(true), portable = draw(false);
-    ASSERT_EQ(wide.size(), portable.size());
-    size_t differing = 0;
-    for (size_t i = 0; i < wide.size(); ++i)
-        differing += wide[i] != portable[i];
-    EXPECT_EQ(differing, 0u);
+    auto differing = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        EXPECT_EQ(a.size(), b.size());
+        size_t n = 0;
+        for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+            n += a[i] != b[i];
+        return n;
+    };
+    EXPECT_EQ(differing(draw(true, 200, 160, quads), draw(false, 200, 160, quads)), 0u);
+    // Rows longer than the wide loops keep, drawn over a row that fits.
+    Quad across;
+    across.bl = {Vec2(-3.3f, -1), {0, 1}, Color4B::WHITE};
+    across.br = {Vec2(4400.7f, -1), {1, 1}, Color4B::WHITE};
+    across.tl = {Vec2(-3.3f, 21), {0, 0}, Color4B::WHITE};
+    across.tr = {Vec2(4400.7f, 21), {1, 0}, Color4B::WHITE};
+    std::vector<Quad> wideRows = {across, quads.back()};
+    EXPECT_EQ(differing(draw(true, 4500, 24, wideRows), draw(false, 4500, 24, wideRows)), 0u);
     AutoreleasePool::instance().drain();
 }
 
