@@ -10,6 +10,7 @@
 //       [--runs 10] [--size 1136x640] [--verbose]
 // Several --toy builds (before and after a change) are started in turn, run by run, so each
 // figure has its peers from the same minutes. Run it under `taskset -c 0,1` for a 2-core machine.
+#include "child_process.h"
 #include "probe_ring.h"
 
 #include <algorithm>
@@ -21,12 +22,9 @@
 #include <filesystem>
 #include <poll.h>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -34,52 +32,19 @@ struct Child {
     pid_t pid = -1;
     int out = -1; // the child's stdout and stderr, line by line
     bool start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, bool capture) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
-        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-        std::vector<char*> argv, envp;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        for (const std::string& e : env)
-            envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
         int fds[2] = {-1, -1};
-        if (capture && pipe(fds) != 0) return false;
-        pid_t parent = getpid();
-        pid = fork();
-        if (pid < 0) return false;
-        if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent) _exit(127);
-            int sink = capture ? fds[1] : open("/dev/null", O_WRONLY);
-            dup2(sink, 1);
-            dup2(sink, 2);
-            int in = open("/dev/null", O_RDONLY);
-            if (in >= 0) dup2(in, 0);
-            execvpe(argv[0], argv.data(), envp.data());
-            _exit(127);
+        if (capture ? pipe(fds) != 0 : (fds[1] = open("/dev/null", O_WRONLY)) < 0) return false;
+        pid = probe::spawnChild(args, extraEnv, fds[1], "start_to_home");
+        close(fds[1]);
+        if (pid < 0) {
+            if (capture) close(fds[0]);
+            return false;
         }
-        if (capture) {
-            close(fds[1]);
-            out = fds[0];
-        }
+        out = fds[0];
         return true;
     }
     void stop() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            bool ended = false;
-            for (int i = 0; i < 100 && !ended; ++i) {
-                ended = waitpid(pid, nullptr, WNOHANG) == pid;
-                if (!ended) usleep(20000);
-            }
-            if (!ended) {
-                kill(pid, SIGKILL);
-                waitpid(pid, nullptr, 0);
-            }
-        }
+        probe::endChild(pid, 20000);
         if (out >= 0) close(out);
         pid = -1, out = -1;
     }

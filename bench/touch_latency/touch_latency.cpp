@@ -30,6 +30,7 @@
 // piano_held_fingers.txt). --rounds R alternates toy and peer R times, touches / R clicks each,
 // so both meet the same moments of a shared machine. --software-present has both programs show their windows
 // without OpenGL (under Xvfb SDL's OpenGL is Mesa's llvmpipe, whose presents take the main thread's time).
+#include "child_process.h"
 #include "probe_ring.h"
 
 #include <X11/Xlib.h>
@@ -50,13 +51,10 @@
 #include <limits.h>
 #include <random>
 #include <string>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
@@ -128,42 +126,15 @@ void onSignal(int) {
     _exit(130);
 }
 
-// A child process of ours, ended by its id; it also dies with us (PR_SET_PDEATHSIG), so even a
-// harness that is killed outright leaves no server or program behind.
+// A child process of ours (child_process.h), ended by its id, also from the signal handler.
 struct Child {
     pid_t pid = -1;
     bool start(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
                const char* logPath) {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e)
-            env.emplace_back(*e);
-        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-        std::vector<char*> argv, envp;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        for (const std::string& e : env)
-            envp.push_back(const_cast<char*>(e.c_str()));
-        envp.push_back(nullptr);
-        pid_t parent = getpid();
-        pid = fork();
-        if (pid < 0) {
-            std::fprintf(stderr, "touch_latency: cannot start %s: %s\n", argv[0], std::strerror(errno));
-            return false;
-        }
-        if (pid == 0) {
-            prctl(PR_SET_PDEATHSIG, SIGKILL);
-            if (getppid() != parent) _exit(127);
-            int out = open(logPath, O_WRONLY | O_CREAT | O_TRUNC, 0644), in = open("/dev/null", O_RDONLY);
-            if (out >= 0) {
-                dup2(out, 1);
-                dup2(out, 2);
-            }
-            if (in >= 0) dup2(in, 0);
-            execvpe(argv[0], argv.data(), envp.data());
-            std::fprintf(stderr, "touch_latency: cannot start %s: %s\n", argv[0], std::strerror(errno));
-            _exit(127);
-        }
+        const int out = open(logPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid = probe::spawnChild(args, extraEnv, out, "touch_latency");
+        if (out >= 0) close(out);
+        if (pid < 0) return false;
         for (volatile pid_t& slot : runningChildren)
             if (slot == 0) {
                 slot = pid;
@@ -174,16 +145,7 @@ struct Child {
     bool running() const { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
     void stop() {
         if (pid <= 0) return;
-        kill(pid, SIGTERM);
-        bool ended = false;
-        for (int i = 0; i < 100 && !ended; ++i) {
-            ended = waitpid(pid, nullptr, WNOHANG) == pid;
-            if (!ended) sleepMicros(50000);
-        }
-        if (!ended) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
+        probe::endChild(pid, 50000);
         for (volatile pid_t& slot : runningChildren)
             if (slot == pid) slot = 0;
         pid = -1;
