@@ -21,7 +21,7 @@ PACKAGES=(
   iproute2 xdotool x11-utils openbox
   nginx-light zlib1g-dev
   desktop-file-utils appstream lintian
-  libicu4j-java
+  libicu4j-java fonts-droid-fallback
 )
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO="sudo"

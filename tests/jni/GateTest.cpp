@@ -93,6 +93,44 @@ protected:
     std::vector<std::pair<bool, std::string>> answers;
 };
 
+// A grown-up of each language meets the gate in their own words and letters: it is asked in their
+// language (not in English for want of a font), no text of it lacks a glyph (a box on screen), and
+// the number they read and type passes. Runs before the test below, which leaves the gate locked.
+TEST_F(GateWindowTest, AGrownUpOfEachLanguageReadsItInTheirOwnLettersAndPasses) {
+    struct Case {
+        const char* language;
+        const char* title;
+        bool readerPasses; // the test's reader knows how numbers are said in it
+    };
+    const Case cases[] = {
+        {"en-GB", "For grown-ups", true},    {"de-DE", "Für Erwachsene", true},
+        {"fr-FR", "Pour les adultes", true}, {"es-ES", "Para adultos", true},
+        {"ja-JP", "保護者の方へ", true},     {"ar-EG", "للكبار", true},
+        {"zh-CN", "家长专区", false},        {"ru-RU", "Для взрослых", false},
+    };
+    const char* shots = std::getenv("MT_GATE_LANGUAGE_SHOTS"); // a folder, for looking at them
+    for (const Case& c : cases) {
+        jvmtest::callVoid(kRobot, "useLanguage", "(Ljava/lang/String;)V", {c.language});
+        jvmtest::callVoid(kGate, "show", "(Ljava/lang/String;)V", {"Extras"});
+        ASSERT_TRUE(jvmtest::callString(kRobot, "waitForQuestion", "()Ljava/lang/String;")) << c.language;
+        EXPECT_EQ(jvmtest::callString(kRobot, "title", "()Ljava/lang/String;"), c.title) << c.language;
+        EXPECT_EQ(jvmtest::callString(kRobot, "missingGlyphs", "()Ljava/lang/String;"), "") << c.language;
+        if (shots)
+            jvmtest::callVoid(kRobot, "captureScreen", "(Ljava/lang/String;)V",
+                              {std::string(shots) + "/gate-" + c.language + ".png"});
+        if (c.readerPasses) {
+            jvmtest::callString(kRobot, "answer", "(I)Ljava/lang/String;", {1});
+            EXPECT_EQ(takeAnswers(), (std::vector<std::pair<bool, std::string>>{{true, "Extras"}}))
+                << c.language;
+        } else {
+            jvmtest::callVoid(kRobot, "pressEscape", "()V");
+            EXPECT_EQ(takeAnswers(), (std::vector<std::pair<bool, std::string>>{{false, "Extras"}}))
+                << c.language;
+        }
+    }
+    jvmtest::callVoid(kRobot, "useLanguage", "(Ljava/lang/String;)V", {""});
+}
+
 TEST_F(GateWindowTest, TheRightNumberTypedPassesEscapeClosesAWrongNumberFailsAndLocks) {
     jvmtest::callVoid(kGate, "show", "(Ljava/lang/String;)V", {"Extras"});
     const auto question = jvmtest::callString(kRobot, "waitForQuestion", "()Ljava/lang/String;");

@@ -21,6 +21,8 @@ for want in libsdl2-2.0-0 libfreetype6 libvorbis0a libcurl4 libpng16-16 libturbo
   libstdc++6 openjdk-17-jre libicu4j-java fonts-liberation2; do
   grep -qxF "$want" <<<"$names" || fail "$want missing from Depends"
 done
+recommends="$(dpkg-deb -f "$deb" Recommends)"
+grep -q 'fonts-droid-fallback' <<<"$recommends" || fail "no CJK font among the recommended packages: $recommends"
 # Every first alternative is a real Debian package (installed here: the build linked against it).
 IFS=',' read -ra deps <<<"$depends"
 for d in "${deps[@]}"; do

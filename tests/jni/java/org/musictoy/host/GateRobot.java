@@ -7,16 +7,74 @@ import java.awt.Robot;
 import java.awt.Toolkit;
 import java.awt.Window;
 import java.awt.event.KeyEvent;
+import java.awt.font.FontRenderContext;
+import java.awt.font.GlyphVector;
 import java.awt.image.BufferedImage;
 import java.io.File;
+import java.util.Locale;
 import java.util.concurrent.atomic.AtomicReference;
 import javax.imageio.ImageIO;
+import javax.swing.AbstractButton;
+import javax.swing.JDialog;
 import javax.swing.JLabel;
 import javax.swing.SwingUtilities;
 
 /** Drives the gate's real window under a display with real key presses (XTest), as a person types. */
 public final class GateRobot {
+    private static final Locale START_LANGUAGE = Locale.getDefault(Locale.Category.DISPLAY);
+
     private GateRobot() {}
+
+    /** The next gates are asked as for a user of this language (a BCP 47 tag); "" gives back the start's. */
+    public static void useLanguage(String languageTag) {
+        Locale.setDefault(Locale.Category.DISPLAY,
+                          languageTag.isEmpty() ? START_LANGUAGE : Locale.forLanguageTag(languageTag));
+    }
+
+    /** The title of the gate window on screen (its language tells whether it fell back to English); null if none. */
+    public static String title() throws Exception {
+        AtomicReference<String> found = new AtomicReference<>();
+        SwingUtilities.invokeAndWait(() -> {
+            for (Window window : Window.getWindows())
+                if (window.isShowing() && window instanceof JDialog &&
+                    findLabel(window, GateDialog.QUESTION_NAME) != null)
+                    found.set(((JDialog)window).getTitle());
+        });
+        return found.get();
+    }
+
+    /**
+     * The texts of the gate on screen (labels and buttons) with a letter their font has no glyph for,
+     * which would be drawn as a box; "" when every letter has one.
+     */
+    public static String missingGlyphs() throws Exception {
+        StringBuilder missing = new StringBuilder();
+        SwingUtilities.invokeAndWait(() -> {
+            for (Window window : Window.getWindows())
+                if (window.isShowing() && findLabel(window, GateDialog.QUESTION_NAME) != null)
+                    collectMissing(window, missing);
+        });
+        return missing.toString();
+    }
+
+    private static void collectMissing(Component component, StringBuilder missing) {
+        String text = component instanceof JLabel ? ((JLabel)component).getText()
+                      : component instanceof AbstractButton ? ((AbstractButton)component).getText()
+                                                           : null;
+        if (text != null) {
+            text = text.replaceAll("<[^>]*>", "").trim();
+            java.awt.Font font = component.getFont();
+            GlyphVector glyphs = font.createGlyphVector(new FontRenderContext(null, true, true), text);
+            for (int i = 0; i < glyphs.getNumGlyphs(); i++)
+                if (glyphs.getGlyphCode(i) == font.getMissingGlyphCode()) {
+                    missing.append(text).append(" (").append(font.getFontName()).append(")\n");
+                    break;
+                }
+        }
+        if (component instanceof Container)
+            for (Component child : ((Container)component).getComponents())
+                collectMissing(child, missing);
+    }
 
     /** The question of the gate window on screen, waiting for it up to ten seconds; null if none. */
     public static String waitForQuestion() throws Exception {
