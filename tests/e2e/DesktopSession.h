@@ -69,8 +69,10 @@ public:
             why = "openbox did not start";
             return false;
         }
-        // It owns the screen once it has set its check window on the root.
-        for (int i = 0; i < 100; ++i) {
+        // It owns the screen once it has set its check window on the root; a loaded machine
+        // (the suite's other tests beside it) can take several seconds to get there.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until) {
             if (xpropRoot("_NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }

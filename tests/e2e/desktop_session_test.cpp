@@ -47,7 +47,7 @@ void backOut(DesktopSession& session, size_t run, const std::string& window) {
     }
 }
 
-TEST(DesktopKeys, LettersAndOtherKeysDoNothingAtHomeEscapeEnds) {
+TEST(DesktopKeys, LettersAndOtherKeysDoNothingAtHomeBackspaceEnds) {
     DesktopSession session("mt-e2e-keys-home");
     if (const std::string why = startOrSkip(session, false); !why.empty()) GTEST_SKIP() << why;
     // The machine's own sound, so ALSA is asked too (its messages must stay out of the log).
@@ -57,6 +57,8 @@ TEST(DesktopKeys, LettersAndOtherKeysDoNothingAtHomeEscapeEnds) {
     std::this_thread::sleep_for(std::chrono::seconds(2)); // the loading scene hands over to home
     session.press(window, {"a", "q", "ctrl+q", "super", "space", "Return", "F1", "alt+F4", "ctrl+w", "Tab"});
     EXPECT_FALSE(session.waitForEnd(run, 2)) << "a key other than the phone's back key ended the toy";
+    session.press(window, {"BackSpace"});
+    EXPECT_TRUE(session.waitForEnd(run, 5)) << "Backspace, the phone's back key, did not end the toy at home";
     backOut(session, run, window);
     const ProgramResult& result = session.result(run);
     ASSERT_FALSE(result.timedOut);
@@ -66,6 +68,27 @@ TEST(DesktopKeys, LettersAndOtherKeysDoNothingAtHomeEscapeEnds) {
         if (!line.empty()) {
             EXPECT_EQ(line.rfind("music-toy: no sound card", 0), 0u) << line;
         }
+}
+
+// On an instrument, Backspace is the back key as Escape is: home first, and from there the desktop.
+TEST(DesktopKeys, BackspaceLeavesAnInstrumentForHome) {
+    DesktopSession session("mt-e2e-keys-back");
+    if (const std::string why = startOrSkip(session, false); !why.empty()) GTEST_SKIP() << why;
+    const size_t run = session.launch({"--scene", "Xylo", "--verbose"});
+    const std::string window = waitForToy(session);
+    ASSERT_FALSE(window.empty()) << session.result(run).err;
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    session.press(window, {"BackSpace"});
+    EXPECT_FALSE(session.waitForEnd(run, 2))
+        << "Backspace on an instrument ended the toy instead of going home";
+    std::this_thread::sleep_for(std::chrono::seconds(1)); // the home screen's slide
+    session.press(window, {"BackSpace"});
+    EXPECT_TRUE(session.waitForEnd(run, 5));
+    backOut(session, run, window);
+    const ProgramResult& result = session.result(run);
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    const size_t xylo = result.out.find("host: screen Xylo"), home = result.out.find("host: screen Play");
+    EXPECT_TRUE(xylo != std::string::npos && home != std::string::npos && xylo < home) << result.out;
 }
 
 TEST(DesktopWindow, TheToyAndItsGateCarryTheMenuEntrysClassTitleAndIcon) {

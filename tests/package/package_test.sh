@@ -65,8 +65,11 @@ grep -q 'Frank Wen' "$copyright" && grep -q 'The above copyright notice and this
 man -l --warnings=w "$usr/share/man/man1/music-toy.1.gz" 2>&1 >/dev/null | grep . && fail "the man page has faults"
 # Read once: grep -q in a pipe would end it early, which pipefail takes for a failure.
 manual="$(zcat "$usr/share/man/man1/music-toy.1.gz" | sed 's/\\-/-/g')"
-for flag in --size --scene --headless --script --screenshots --audio-out --resources --frames --midi --verbose \
-  --version --help -Dmt.appType -Dmt.gate -Dmt.promotionBaseUrl; do
+# Every flag and setting the installed program's --help names.
+help="$(env HOME="$tmp" "$usr/bin/music-toy" --help)"
+flags="$(grep -oE -- '--[a-z][a-z-]*[a-z]|-D[a-z][A-Za-z.]*[A-Za-z]' <<<"$help" | sort -u)"
+[ "$(wc -l <<<"$flags")" -ge 20 ] || fail "--help names too few flags: $help"
+for flag in $flags; do
   grep -q -- "$flag" <<<"$manual" || fail "the man page lacks $flag"
 done
 

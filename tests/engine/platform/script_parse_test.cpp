@@ -13,6 +13,9 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 
 using namespace eng;
 using Kind = ScriptEvent::Kind;
@@ -295,6 +298,58 @@ TEST(LaunchFlags, ParsedOrRefusedWithAReason) {
     EXPECT_EQ(o.sceneName, "XyloScene");
     EXPECT_EQ(o.resourceDir, "/default");
     EXPECT_FALSE(o.headless);
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::set<std::string> matches(const std::string& text, const std::regex& pattern) {
+    std::set<std::string> found;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern); it != std::sregex_iterator();
+         ++it)
+        found.insert(it->str());
+    return found;
+}
+
+// What --help names is what the parser takes, and the README, the desktop page and the man page
+// name it too: a flag added to one and not the others is what users of the others never find.
+TEST(LaunchFlags, EveryFlagIsInTheHelpTheParserTheReadmeAndTheManPage) {
+    const std::string help = LaunchOptions::usage();
+    const std::set<std::string> flags = matches(help, std::regex("--[a-z][a-z-]*[a-z]"));
+    const std::set<std::string> settings = matches(help, std::regex("-D[a-z][A-Za-z.]*[A-Za-z]"));
+    ASSERT_GE(flags.size(), 13u) << help;
+    ASSERT_GE(settings.size(), 9u) << help;
+    for (const std::string& flag : flags) {
+        const char* argv[] = {"music-toy", flag.c_str(), "1"};
+        LaunchOptions o;
+        std::string error;
+        LaunchOptions::parse(3, argv, "/default", o, error);
+        EXPECT_EQ(error.find("unknown option '" + flag + "'"), std::string::npos) << error;
+    }
+    // Every flag the parser compares against is in the help.
+    for (const std::string& flag : matches(fileText(MT_SOURCE_DIR "/engine/platform/LaunchOptions.cpp"),
+                                           std::regex("\"--[a-z][a-z-]*[a-z]\"")))
+        EXPECT_TRUE(flags.count(flag.substr(1, flag.size() - 2))) << flag << " is parsed but not in --help";
+
+    std::string manual = fileText(MT_SOURCE_DIR "/content/desktop/music-toy.1.in");
+    manual = std::regex_replace(manual, std::regex(R"(\\-)"), "-");
+    const std::string readme = fileText(MT_SOURCE_DIR "/README.md");
+    const std::string desktop = fileText(MT_SOURCE_DIR "/docs/desktop.md");
+    const std::string hostBridge = fileText(MT_SOURCE_DIR "/docs/host-bridge.md");
+    for (const std::string& flag : flags) {
+        EXPECT_NE(readme.find("`" + flag), std::string::npos) << flag << " is not in the README's table";
+        EXPECT_NE(desktop.find("`" + flag), std::string::npos) << flag << " is not in docs/desktop.md";
+        EXPECT_NE(manual.find(flag), std::string::npos) << flag << " is not in the man page";
+    }
+    for (const std::string& setting : settings) {
+        EXPECT_NE(manual.find(setting), std::string::npos) << setting << " is not in the man page";
+        EXPECT_NE(hostBridge.find(setting.substr(2)), std::string::npos)
+            << setting << " is not in docs/host-bridge.md";
+    }
 }
 
 TEST(FingerIdsTest, SmallIdsReusedAfterRelease) {
