@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test: first the optimised build,
 # then the same suite under AddressSanitizer + UndefinedBehaviorSanitizer (LeakSanitizer on),
 # then the web page's tests.
-# JOBS sets the parallel build and test jobs (default: every core).
+# JOBS sets the parallel build and test jobs (default: every core; the web build and the fuzzers
+# take it too).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -10,6 +11,8 @@ echo "=== format"
 bash tools/format.sh
 export JAVA_HOME="${JAVA_HOME:-/usr/lib/jvm/java-17-openjdk-amd64}"
 jobs="${JOBS:-$(nproc)}"
+# The web build keeps to at most 4 jobs of its own (emscripten's links are large).
+export MT_WEB_JOBS="${MT_WEB_JOBS:-$((jobs < 4 ? jobs : 4))}"
 werror=OFF
 [ -n "${CI:-}" ] && werror=ON
 
@@ -32,4 +35,4 @@ bash tools/offline.sh /usr/bin/python3 tests/web/page_test.py "$site"
 
 # Each libFuzzer target for a minute from its seeds: a reader that breaks again fails the run.
 echo "=== fuzz"
-bash tools/fuzz.sh "${FUZZ_SECONDS:-60}"
+JOBS="$jobs" bash tools/fuzz.sh "${FUZZ_SECONDS:-60}"
