@@ -83,6 +83,10 @@ listed = {c.text for c in root.iter("category")}
 assert menu == listed, f"menu categories {sorted(menu)} but metainfo {sorted(listed)}"
 rating = {a.get("id"): a.text for a in root.iter("content_attribute")}
 assert rating.get("money-advertising") not in (None, "none"), "the rating hides the advertising"
+assert rating.get("social-info") not in (None, "none"), "the rating hides the catalogue fetched from a server"
+about = " ".join("".join(root.find("description").itertext()).split())
+for told in ("other apps", "advertising", "links", "parental gate"):
+    assert told in about, f"the description does not tell parents of the {told}"
 assert (root.findtext("developer_name") or "").strip(), "no developer name"
 shots = [i.text.strip() for i in root.iter("image")]
 assert shots, "no screenshots"
