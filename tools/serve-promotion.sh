@@ -5,6 +5,7 @@
 # DIR for --root holds apps/; --state holds the configuration, pid file, logs (access.log) and
 # nginx's temporary folders, all removed again by stop.
 set -euo pipefail
+caller=$PWD
 cd "$(dirname "$0")/.."
 command=${1:-}
 shift || true
@@ -19,6 +20,9 @@ while [ $# -gt 0 ]; do
     *) echo "serve-promotion: unknown argument $1" >&2; exit 2 ;;
   esac
 done
+# Relative folders are the caller's, not the checkout's this script moved to.
+[[ "$root" == /* ]] || root="$caller/$root"
+[[ "$state" == /* ]] || state="$caller/$state"
 nginx=$(command -v nginx || echo /usr/sbin/nginx)
 
 case "$command" in

@@ -200,8 +200,9 @@ TEST_F(PromotionServerTest, AnAddressThatIsNotAWebLinkIsIgnored) {
     EXPECT_NE(r.err.find("promotionBaseUrl is not an http or https address"), std::string::npos) << r.err;
 }
 
-// The script itself: a root and a state folder with spaces in their paths, a link inside the root
-// to a file outside it, and a stop that leaves nothing of the server behind.
+// The script itself: a root and a state folder with spaces in their paths (the root given relative
+// to the caller's folder, the state both ways), a link inside the root to a file outside it, and a
+// stop that leaves nothing of the server behind.
 TEST(ServePromotionScript, ServesPathsWithSpacesRefusesLinksAndStopClearsItsState) {
     if (!std::filesystem::exists(kSample + "/apps/apps_android.plist")) GTEST_SKIP() << "no sample catalogue";
     TempFolder folder("mt-e2e-serve script");
@@ -213,14 +214,17 @@ TEST(ServePromotionScript, ServesPathsWithSpacesRefusesLinksAndStopClearsItsStat
     std::ofstream(folder.file("secret.txt")) << "outside the root";
     std::filesystem::create_symlink(folder.file("secret.txt"), root + "/apps/leak.txt");
     const int port = freeLoopbackPort();
-    ProgramResult r = runProgram(
-        "/bin/bash", {kServe, "start", "--port", std::to_string(port), "--root", root, "--state", state});
+    // Run from the folder; bash -c's own arguments carry it and the script, so no path is quoted.
+    const std::string inFolder = "cd \"$0\" && exec bash \"$1\" \"${@:2}\"";
+    ProgramResult r =
+        runProgram("/bin/bash", {"-c", inFolder, folder.path(), kServe, "start", "--port",
+                                 std::to_string(port), "--root", "sample root", "--state", state});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, "http://127.0.0.1:" + std::to_string(port) + "/apps/\n");
     httplib::Client client("127.0.0.1", port);
     auto catalogue = client.Get("/apps/apps_android.plist");
     auto leak = client.Get("/apps/leak.txt");
-    r = runProgram("/bin/bash", {kServe, "stop", "--state", state});
+    r = runProgram("/bin/bash", {"-c", inFolder, folder.path(), kServe, "stop", "--state", "server state"});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     ASSERT_TRUE(catalogue);
     EXPECT_EQ(catalogue->status, 200);

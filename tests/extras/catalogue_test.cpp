@@ -661,6 +661,9 @@ TEST(IconRefusalTest, JpegMarkersAreWalkedAsTheStandardLaysThemOut) {
         {"a segment running past the end", "\xFF\xD8" + std::string("\xFF\xE0\x40\x00\x00\x00", 6), false},
         {"bytes that are no marker", withSof(std::string("\x12\x34", 2) + app0, 64, 64), false},
         {"image data before any frame", withSof(std::string("\xFF\xDA\x00\x02", 4), 64, 64), false},
+        // Taking the RST0 pair for a length lands on a 16 x 16 frame inside the comment.
+        {"a 16 x 16 frame in a comment behind RST markers, then the 1100 x 8 one",
+         readWhole(MT_SOURCE_DIR "/tests/fixtures/images/jpeg-rst-hidden-frame.jpg"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

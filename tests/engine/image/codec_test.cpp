@@ -171,6 +171,28 @@ TEST_F(ImageTest, AbsurdOrBrokenDataIsRefused) {
     EXPECT_FALSE(missing.initWithImageFile(path("nothing-here.png")));
 }
 
+// A caller's own side limit is the decoder's: the frame it really decodes is held to it, whatever
+// a header read elsewhere said (the JPEG hides its 1100 x 8 frame behind RST markers).
+TEST_F(ImageTest, ACallersSideLimitHoldsForTheFrameTheDecoderReads) {
+    const fs::path fixtures = fs::path(MT_SOURCE_DIR) / "tests/fixtures/images";
+    std::vector<uint8_t> row(1100 * 4, 90);
+    Image wide;
+    ASSERT_TRUE(wide.initWithRawData(1100, 1, row.data()));
+    ASSERT_TRUE(wide.saveToFile(path("wide.png")));
+    for (const fs::path& file :
+         {fixtures / "jpeg-rst-hidden-frame.jpg", fixtures / "wide.jpg", fs::path(path("wide.png"))}) {
+        SCOPED_TRACE(file.filename().string());
+        const auto bytes = readFile(file.string());
+        Image img;
+        ASSERT_TRUE(img.initWithImageData(bytes.data(), bytes.size())) << img.getError();
+        EXPECT_EQ(img.getWidth(), 1100);
+        EXPECT_FALSE(img.initWithImageData(bytes.data(), bytes.size(), eng::Checksums::Verify, 1024));
+        EXPECT_NE(img.getError().find("1100x"), std::string::npos) << img.getError();
+        EXPECT_EQ(img.getWidth(), 1100) << "the picture before stays";
+        EXPECT_TRUE(img.initWithImageData(bytes.data(), bytes.size(), eng::Checksums::Verify, 1100));
+    }
+}
+
 // Small hostile files (tests/fixtures/images, made by make-fixtures.py there): each is refused
 // with the picture before it kept, and the two good ones decode. The decoder used before took
 // the bad CRC and the Huffman table with 510 codes for 256 places as good pictures.
