@@ -3,7 +3,7 @@
 // the screen, starts the catalogue download where the store flavour allows it, and shows the
 // loading scene.
 #include "engine/platform/Application.h"
-#include "engine/scene/GLView.h"
+#include "engine/render/GLView.h"
 #include "extras/AppItem.h"
 
 #include <string>

@@ -11,9 +11,9 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/EngineServices.h"
+#include "engine/render/GLView.h"
 #include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/GLView.h"
 #include "engine/screen/Letterbox.h"
 #include "toy_rig.h"
 

@@ -13,7 +13,7 @@
 #include "engine/audio/null/NullAudioDevice.h"
 #include "engine/base/MainThreadQueue.h"
 #include "engine/midi/MidiNotes.h"
-#include "instruments/MTouch.h"
+#include "navigation/MTouch.h"
 #include "navigation/MidiFingers.h"
 
 #include <benchmark/benchmark.h>

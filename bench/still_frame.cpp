@@ -13,12 +13,13 @@ using namespace eng;
 
 namespace {
 
-// The scene running on the shared rig for two seconds of frames, its damage so far cleared.
-benchrig::ToyRig& settledOn(Scene* scene, int threads) {
+// The scene running on the shared rig for two seconds of frames, its damage so far cleared. The
+// scene is made once the rig is up: made before, the first one would find no content to read.
+benchrig::ToyRig& settledOn(Scene* (*makeScene)(), int threads) {
     benchrig::ToyRig& toy = benchrig::sharedRig();
     toy.renderer().setThreadCount(threads);
     Director* director = Director::getInstance();
-    director->replaceScene(scene);
+    director->replaceScene(makeScene());
     for (int i = 0; i < 120; ++i)
         director->mainLoop(benchrig::kFrame);
     toy.renderer().clearDamage();
@@ -26,7 +27,7 @@ benchrig::ToyRig& settledOn(Scene* scene, int threads) {
 }
 
 void BM_StillXylophoneFrame(benchmark::State& state) {
-    benchrig::ToyRig& toy = settledOn(XyloScene::createScene(), int(state.range(0)));
+    benchrig::ToyRig& toy = settledOn(&XyloScene::createScene, int(state.range(0)));
     Director* director = Director::getInstance();
     for (auto _ : state) {
         director->mainLoop(benchrig::kFrame);
@@ -37,7 +38,7 @@ void BM_StillXylophoneFrame(benchmark::State& state) {
 BENCHMARK(BM_StillXylophoneFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_PulsingHomeFrame(benchmark::State& state) {
-    benchrig::ToyRig& toy = settledOn(PlayScene::createScene(), int(state.range(0)));
+    benchrig::ToyRig& toy = settledOn(&PlayScene::createScene, int(state.range(0)));
     Director* director = Director::getInstance();
     double damaged = 0;
     for (auto _ : state) {

@@ -16,7 +16,7 @@
 
 #include "engine/audio/null/NullAudioDevice.h"
 #include "engine/events/TouchInput.h"
-#include "instruments/MTouch.h"
+#include "navigation/MTouch.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,16 +11,16 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/io/FileUtils.h"
 #include "engine/platform/EngineServices.h"
+#include "engine/render/GLView.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/screen/Letterbox.h"
 #include "helpers/ScreenRegistry.h"
 #include "instruments/InstrumentScene.h"
-#include "instruments/MTouch.h"
+#include "navigation/MTouch.h"
 
 #include <benchmark/benchmark.h>
 

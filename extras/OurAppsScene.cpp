@@ -2,8 +2,8 @@
 
 #include "app/AppShell.h"
 #include "engine/base/Log.h"
-#include "engine/render/Label.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Transition.h"
 #include "engine/scenefile/SceneReader.h"
 #include "engine/ui/Button.h"

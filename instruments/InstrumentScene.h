@@ -4,7 +4,7 @@
 // and the teardown that frees the lists.
 #include "engine/events/EventListener.h"
 #include "engine/scene/Scene.h"
-#include "instruments/KeyLists.h"
+#include "navigation/KeyLists.h"
 #include "navigation/KeyboardFingers.h"
 #include "navigation/MidiFingers.h"
 

@@ -2,7 +2,7 @@
 // The multi-touch key engine: turns a scene's key sprites into a playable instrument.
 // Built through MenuLayer::makeListeners; this header holds its pieces for the overlay class.
 #include "engine/events/EventListener.h"
-#include "instruments/KeyLists.h"
+#include "navigation/KeyLists.h"
 
 #include <functional>
 

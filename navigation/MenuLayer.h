@@ -3,7 +3,7 @@
 // extras behind the parental gate, and the back key home. Also builds the key engine.
 #include "engine/events/EventListener.h"
 #include "engine/scene/Scene.h"
-#include "instruments/KeyLists.h"
+#include "navigation/KeyLists.h"
 
 #include <functional>
 #include <string>

@@ -4,7 +4,7 @@
 // and the scene react exactly as for a touch. The note's velocity is the voice's volume. Notes
 // still held when the screen leaves are lifted (cancelled) with it.
 #include "engine/midi/MidiNotes.h"
-#include "instruments/KeyLists.h"
+#include "navigation/KeyLists.h"
 
 #include <utility>
 #include <vector>

@@ -7,8 +7,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
-echo "=== format"
+echo "=== format and layout"
 bash tools/format.sh
+python3 tools/check-layout.py
 export JAVA_HOME="${JAVA_HOME:-/usr/lib/jvm/java-17-openjdk-amd64}"
 jobs="${JOBS:-$(nproc)}"
 # The web build keeps to at most 4 jobs of its own (emscripten's links are large).

@@ -11,9 +11,9 @@
 #include "engine/net/HttpClient.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/EngineServices.h"
+#include "engine/render/GLView.h"
 #include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/GLView.h"
 #include "engine/screen/Screenshot.h"
 
 #include <cmath>

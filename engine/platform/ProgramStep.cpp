@@ -8,9 +8,9 @@
 #include "engine/platform/Program.h"
 #include "engine/platform/ProgramQuit.h"
 #include "engine/platform/ScriptHooks.h"
+#include "engine/render/GLView.h"
 #include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/GLView.h"
 
 #include <algorithm>
 #include <cstdio>

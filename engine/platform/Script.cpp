@@ -3,7 +3,7 @@
 #include "engine/events/Scancode.h"
 #include "engine/input/FrameInput.h"
 #include "engine/platform/ScriptHooks.h"
-#include "engine/scene/GLView.h"
+#include "engine/render/GLView.h"
 #include "engine/screen/Letterbox.h"
 
 #include <algorithm>

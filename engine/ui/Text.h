@@ -1,7 +1,7 @@
 #pragma once
 // A widget that shows a label. Its content size is the label's; it takes no touches unless
 // touch is enabled.
-#include "engine/render/Label.h"
+#include "engine/scene/Label.h"
 #include "engine/ui/Widget.h"
 
 namespace eng::ui {

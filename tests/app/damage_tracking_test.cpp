@@ -5,8 +5,8 @@
 #include "support/ToyFixture.h"
 
 #include "app/Screens.h"
+#include "engine/render/GLView.h"
 #include "engine/render/software/SoftwareRenderer.h"
-#include "engine/scene/GLView.h"
 
 #include <cstring>
 #include <string>

@@ -12,16 +12,17 @@
 #include "engine/io/UserDefault.h"
 #include "engine/platform/EngineServices.h"
 #include "engine/platform/LaunchOptions.h"
-#include "engine/render/Label.h"
+#include "engine/render/GLView.h"
 #include "engine/render/SpriteFrame.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/GLView.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/Transition.h"
 #include "instruments/BellsScene.h"
 #include "instruments/XyloScene.h"
 #include "navigation/PlayScene.h"
 #include "support/ScopedState.h"
+#include "support/ToyFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,9 @@ protected:
         eng::TextureCache::instance().removeAll();
         eng::SpriteFrameCache::instance().removeAll();
         eng::LaunchOptions::current() = eng::LaunchOptions();
+        keptApps_ = app.promotedApps;
         app.promotedApps = new AppItemList();
+        toytest::setFitting(0, 0, 1);
     }
 
     void TearDown() override {
@@ -98,6 +101,8 @@ protected:
         eng::ComingFiles::reset();
         LateContent::reset();
         delete app.promotedApps;
+        app.promotedApps = keptApps_;
+        toytest::setFitting(0, 0, 1);
         eng::AutoreleasePool::instance().drain();
     }
 
@@ -113,7 +118,11 @@ protected:
     }
 
     iotest::TempDir writable;
-    AppShell app; // not launched: the test sets the fitting values itself
+    // The process's one application object (not launched: the test sets the fitting values
+    // itself). An object of the test's own would leave no application registered once it went,
+    // and screens of later tests would read no fitting.
+    AppShell& app = toytest::app();
+    AppItemList* keptApps_ = nullptr;
     std::vector<std::string> soundsAsked;
 };
 

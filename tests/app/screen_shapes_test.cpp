@@ -5,7 +5,7 @@
 #include "support/ToyFixture.h"
 
 #include "app/Screens.h"
-#include "engine/scene/GLView.h"
+#include "engine/render/GLView.h"
 #include "engine/screen/Letterbox.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollView.h"

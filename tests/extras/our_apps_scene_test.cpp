@@ -2,7 +2,7 @@
 // (headings, five apps to a row, the container's size), the margins, and the way back home.
 #include "support/ToyFixture.h"
 
-#include "engine/render/Label.h"
+#include "engine/scene/Label.h"
 #include "engine/scenefile/SceneReader.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Text.h"

@@ -3,9 +3,9 @@
 // within the rounding of two different rasterisers.
 #include "app/Screens.h"
 #include "engine/image/Image.h"
+#include "engine/render/GLView.h"
 #include "engine/render/sdl/SdlGpuRenderer.h"
 #include "engine/render/software/SoftwareRenderer.h"
-#include "engine/scene/GLView.h"
 #include "gpu/GpuTestSupport.h"
 #include "support/TempDir.h"
 #include "support/ToyFixture.h"

@@ -10,8 +10,8 @@
 // engine of the real scene.
 #include "app/Screens.h"
 #include "engine/events/TouchInput.h"
+#include "engine/render/GLView.h"
 #include "engine/render/software/SoftwareRenderer.h"
-#include "engine/scene/GLView.h"
 #include "instruments/InstrumentScene.h"
 #include "support/ToyFixture.h"
 

@@ -51,8 +51,10 @@ private:
         for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
              !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
             const std::string ext = it->path().extension().string();
-            if (!it->is_regular_file(ec) || (ext != ".png" && ext != ".wav")) continue;
-            const std::filesystem::path target = to / std::filesystem::relative(it->path(), path_, ec);
+            // A link is one to the build's content (a test's resources), not something the test made;
+            // relative() would follow it out of this folder.
+            if (it->is_symlink(ec) || !it->is_regular_file(ec) || (ext != ".png" && ext != ".wav")) continue;
+            const std::filesystem::path target = to / it->path().lexically_relative(path_);
             std::filesystem::create_directories(target.parent_path(), ec);
             std::filesystem::copy_file(it->path(), target, std::filesystem::copy_options::overwrite_existing,
                                        ec);

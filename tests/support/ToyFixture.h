@@ -5,6 +5,7 @@
 // writable directory, and helpers that touch key nodes where they are drawn.
 #include "app/AppShell.h"
 #include "app/LoadingScene.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/base/BackgroundWork.h"
 #include "engine/base/Ref.h"
 #include "engine/events/EventDispatcher.h"
@@ -192,6 +193,9 @@ protected:
         files.setSearchPaths({"res", "sounds_ogg"});
         files.setWritablePath(writable_.path());
         eng::UserDefault::destroyInstance(); // settings follow the writable directory
+        // A fresh sound engine: nothing pulls the null device's mix here, so the voices an
+        // earlier test started (a hit map's hundreds) would still hold every mixer slot.
+        eng::AudioEngine::end();
         eng::installEngineServices();
         for (const std::string& sheet : LoadingScene::sheetNames())
             eng::SpriteFrameCache::instance().addSpriteFramesWithFile(sheet);
@@ -213,6 +217,8 @@ protected:
         ownedItems_.clear();
         eng::UserDefault::destroyInstance();
         eng::FileUtils::getInstance().setWritablePath("");
+        eng::AudioEngine::end();
+        eng::installEngineServices();
         // Inside the JVM's process the library's statics outlive the leak check; empty them here.
         eng::SpriteFrameCache::instance().removeAll();
         eng::TextureCache::instance().removeAll();

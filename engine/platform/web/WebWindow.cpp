@@ -1,8 +1,8 @@
 #include "engine/platform/web/WebWindow.h"
 
 #include "engine/events/Scancode.h"
+#include "engine/render/GLView.h"
 #include "engine/render/software/SoftwareRenderer.h"
-#include "engine/scene/GLView.h"
 
 #include <emscripten.h>
 

@@ -1,8 +1,8 @@
 #include "engine/render/sdl/SdlGpuRenderer.h"
 
 #include "engine/base/Log.h"
+#include "engine/render/GLView.h"
 #include "engine/render/Texture2D.h"
-#include "engine/scene/GLView.h"
 
 #include <SDL.h>
 

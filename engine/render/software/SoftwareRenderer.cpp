@@ -1,6 +1,7 @@
 #include "engine/render/software/SoftwareRenderer.h"
 
 #include "engine/base/UsableCpus.h"
+#include "engine/render/GLView.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/software/Pending.h"
 #include "engine/render/software/Shapes.h"
@@ -8,7 +9,6 @@
 #include "engine/render/software/Underlay.h"
 #include "engine/render/software/VisibleBoxes.h"
 #include "engine/render/software/Workers.h"
-#include "engine/scene/GLView.h"
 
 #include <algorithm>
 #include <bit>

@@ -9,9 +9,9 @@
 #include "engine/platform/ProgramMain.h"
 #include "engine/platform/ProgramQuit.h"
 #include "engine/platform/ScriptHooks.h"
+#include "engine/render/GLView.h"
 #include "engine/render/Texture2D.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 

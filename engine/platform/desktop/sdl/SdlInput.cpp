@@ -1,6 +1,6 @@
 #include "engine/platform/desktop/sdl/SdlInput.h"
 
-#include "engine/scene/GLView.h"
+#include "engine/render/GLView.h"
 #include "engine/screen/BarFingers.h"
 
 #include <SDL.h>

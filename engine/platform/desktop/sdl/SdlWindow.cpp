@@ -8,9 +8,9 @@
 #include "engine/platform/desktop/sdl/SdlVideoDriver.h"
 #include "engine/platform/desktop/sdl/SdlWindowIdentity.h"
 #include "engine/platform/desktop/sdl/X11ConnectionLoss.h"
+#include "engine/render/GLView.h"
 #include "engine/render/sdl/SdlRendererChoice.h"
 #include "engine/render/software/SoftwareRenderer.h"
-#include "engine/scene/GLView.h"
 #include "engine/screen/LetterboxBars.h"
 
 #include <SDL.h>

@@ -4,8 +4,8 @@
 #include "render_test_support.h"
 
 #include "engine/base/Ref.h"
+#include "engine/render/GLView.h"
 #include "engine/render/software/SoftwareRenderer.h"
-#include "engine/scene/GLView.h"
 
 #include "engine/render/software/Spans.h"
 

@@ -2,9 +2,9 @@
 // the design area maps 1:1 onto the window, with design y up and pixel rows down.
 #include "render_test_support.h"
 
+#include "engine/render/GLView.h"
 #include "engine/render/software/SoftwareRenderer.h"
 #include "engine/scene/Director.h"
-#include "engine/scene/GLView.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 

@@ -1,4 +1,4 @@
-#include "engine/render/Label.h"
+#include "engine/scene/Label.h"
 
 #include "engine/render/Font.h"
 #include "engine/render/Renderer.h"

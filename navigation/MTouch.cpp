@@ -1,4 +1,4 @@
-#include "instruments/MTouch.h"
+#include "navigation/MTouch.h"
 
 MTouch* MTouch::create() {
     return eng::createAndInit<MTouch>();

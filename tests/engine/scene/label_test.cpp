@@ -1,8 +1,8 @@
 // Labels rendered with FreeType from the installed Liberation fonts.
 #include "engine/render/Font.h"
-#include "engine/render/Label.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
+#include "engine/scene/Label.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Text.h"
 

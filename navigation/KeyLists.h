@@ -1,9 +1,9 @@
 #pragma once
-// The lists an instrument scene shares with the key engine.
+// The lists the key engine works on, which each instrument scene fills and hands it.
 #include "engine/base/RefVector.h"
 #include "engine/scene/Sprite.h"
 #include "helpers/NoteEmitters.h"
-#include "instruments/MTouch.h"
+#include "navigation/MTouch.h"
 
 #include <string>
 #include <vector>
