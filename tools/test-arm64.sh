@@ -20,11 +20,15 @@ cmake --build --preset arm64 -j "$jobs"
 #                       client shares memory and futexes with it through the emulator. The MIDI
 #                       parsing, the bounded note lane and the MIDI fingers run in the engine and
 #                       toy tests, which do run
+#  DesktopWindow.TheToyAndItsGate..., DesktopKeys.LettersAndOther...
+#                       the arm64 JVM here is Debian's headless one: the host opens no gate window
+#                       and, taking the run for a headless one, logs its routine lines. The other
+#                       window tests (keys, F11, the second start) do run
 #  package (label)      not registered in a cross build: the .deb test runs the x86 build's package
 #  benchmarks           not built (BUILD_BENCH=OFF): timings under an emulator say nothing
-skip='^GateWindowUnderXvfb$|MidiKeyboard\.|^MidiReplug\.'
+skip='^GateWindowUnderXvfb$|MidiKeyboard\.|^MidiReplug\.|^DesktopWindow\.TheToyAndItsGate|^DesktopKeys\.LettersAndOtherKeys'
 echo "=== tests: arm64 under $(qemu-aarch64-static --version | head -1)"
-echo "skipped: GateWindowUnderXvfb (xvfb-run runs the arm64 program outside qemu), the MIDI keyboard tests (an arm64 JACK client of an x86 jackd crashes under qemu), the package test (cross build), benchmarks (not built)"
+echo "skipped: GateWindowUnderXvfb (xvfb-run runs the arm64 program outside qemu), the MIDI keyboard tests (an arm64 JACK client of an x86 jackd crashes under qemu), the gate window's class and the quiet log (the arm64 JVM is the headless one), the package test (cross build), benchmarks (not built)"
 # A failing test must not skip the comparison below (docs/android.md reports both): the status
 # is kept and given back at the end.
 tests_status=0

@@ -883,9 +883,13 @@ protected:
     }
     std::pair<int, std::string> pack(const std::string& manifestJson) {
         std::ofstream(dir / "sheets.json") << manifestJson;
-        std::vector<std::string> args{tool, (dir / "sheets.json").string(), (dir / "raster").string(),
-                                      (dir / "out").string()};
-        // A cross build's tool runs through the same emulator as this test (tools/test-arm64.sh).
+        return runPack({(dir / "sheets.json").string(), (dir / "raster").string(), (dir / "out").string()});
+    }
+    // The tool with these arguments; a cross build's tool runs through the same emulator as this
+    // test (tools/test-arm64.sh).
+    std::pair<int, std::string> runPack(const std::vector<std::string>& toolArgs) {
+        std::vector<std::string> args{tool};
+        args.insert(args.end(), toolArgs.begin(), toolArgs.end());
         if (const char* emulator = std::getenv("MT_TARGET_EMULATOR"); emulator && *emulator)
             args.insert(args.begin(), emulator);
         return runTool(args, dir / "pack.err");
@@ -967,9 +971,8 @@ TEST_F(PackSheetsTool, StoresOnlyThePiecesThatHoldTheDrawing) {
         std::ofstream(dir / "sheets.json")
             << "{\"sheets\": [{\"name\": \"s\", \"frames\": [{\"name\": \"k.png\", \"svg\": \"x/k.svg\", "
                "\"size\": [200, 40], \"shows\": \"drum\"}]}]}";
-        auto [rc, err] = runTool({tool, (dir / "sheets.json").string(), raster.string(),
-                                  (dir / "out").string(), std::to_string(scale)},
-                                 dir / "pack.err");
+        auto [rc, err] = runPack(
+            {(dir / "sheets.json").string(), raster.string(), (dir / "out").string(), std::to_string(scale)});
         ASSERT_EQ(rc, 0) << err;
         std::string texture;
         auto frames = readPlist((dir / "out" / "s.plist").string(), texture);
