@@ -14,10 +14,6 @@ namespace {
 constexpr size_t kSignatureBytes = 8;
 constexpr uint32_t kMaxChunkLength = 0x7FFFFFFFu; // the format's own limit
 
-uint32_t bigEndian(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
-
 bool isAncillary(const uint8_t* type) {
     return (type[0] & 0x20) != 0;
 }
@@ -116,7 +112,7 @@ PngWalk walkPngChunks(const uint8_t* data, size_t size, int maxSide, bool inflat
     size_t at = kSignatureBytes;
     for (;;) {
         if (size - at < 12) return refuse("file truncated");
-        const uint32_t length = bigEndian(data + at);
+        const uint32_t length = pngUint32(data + at);
         const std::string_view type(reinterpret_cast<const char*>(data + at + 4), 4);
         if (length > kMaxChunkLength || length > size - at - 12)
             return refuse("chunk " + std::string(type) + " claims " + std::to_string(length) +
@@ -141,7 +137,7 @@ PngWalk walkPngChunks(const uint8_t* data, size_t size, int maxSide, bool inflat
         if (type == "IEND") break;
     }
     const uint8_t* header = chunks.front().start + 8;
-    const uint32_t w = bigEndian(header), h = bigEndian(header + 4);
+    const uint32_t w = pngUint32(header), h = pngUint32(header + 4);
     if (w == 0 || h == 0 || w > uint32_t(maxSide) || h > uint32_t(maxSide)) {
         walk.refusal =
             sideError(int(std::min<uint32_t>(w, INT32_MAX)), int(std::min<uint32_t>(h, INT32_MAX)), maxSide);

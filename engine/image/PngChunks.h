@@ -10,6 +10,11 @@
 
 namespace eng::image {
 
+// A chunk's length or a header field: four bytes, most significant first.
+inline uint32_t pngUint32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
 // Largest ancillary chunk taken; an ICC profile or metadata of a real picture is far smaller.
 inline constexpr uint32_t kMaxAncillaryChunkBytes = 1u << 20;
 // Inflated image data beyond the picture's rows that is still taken (some encoders pad).

@@ -1,6 +1,8 @@
 #include "engine/image/ShippedPng.h"
 
 #if defined(MT_HAVE_LIBDEFLATE)
+#include "engine/image/PngChunks.h"
+
 #include <libdeflate.h>
 
 #include <cstdlib>
@@ -23,10 +25,6 @@ ShippedPng decodeShippedPng(const uint8_t*, size_t, int, PixelBytes&, int&, int&
 #else
 
 namespace {
-
-uint32_t bigEndian(const uint8_t* p) {
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-}
 
 bool isType(const uint8_t* type, const char* name) {
     return std::memcmp(type, name, 4) == 0;
@@ -128,10 +126,10 @@ ShippedPng decodeShippedPng(const uint8_t* data, size_t size, int maxSide, Pixel
     // The signature, then IHDR first, as the format requires (the caller has sniffed the signature).
     constexpr size_t kSignature = 8;
     if (size < kSignature + 25 || !isType(data + kSignature + 4, "IHDR") ||
-        bigEndian(data + kSignature) != 13)
+        pngUint32(data + kSignature) != 13)
         return ShippedPng::NotThisKind;
     const uint8_t* ihdr = data + kSignature + 8;
-    const uint32_t w = bigEndian(ihdr), h = bigEndian(ihdr + 4);
+    const uint32_t w = pngUint32(ihdr), h = pngUint32(ihdr + 4);
     const bool plain = ihdr[8] == 8 && ihdr[9] == 6 && ihdr[10] == 0 && ihdr[11] == 0 && ihdr[12] == 0;
     if (!plain || w == 0 || h == 0 || w > uint32_t(maxSide) || h > uint32_t(maxSide))
         return ShippedPng::NotThisKind;
@@ -145,7 +143,7 @@ ShippedPng decodeShippedPng(const uint8_t* data, size_t size, int maxSide, Pixel
             why = "file truncated";
             return ShippedPng::Failed;
         }
-        const uint32_t length = bigEndian(data + at);
+        const uint32_t length = pngUint32(data + at);
         const uint8_t* type = data + at + 4;
         if (length > size - at - 12) {
             why = "file truncated";
