@@ -68,6 +68,12 @@ inline void FilteredRows::keep(int k, const void* texelRow, const SpanSetup& s) 
     count[k] = s.count;
 }
 
+// Whether the wide loops draw this span through kept rows: not turned, left to right with at
+// most one texel per pixel, and short enough for the rows.
+inline bool keepsFilteredRows(const SpanSetup& s) {
+    return s.filtered && s.dv == 0 && s.du >= 0 && s.du <= 65536 && s.count <= FilteredRows::kMaxCount;
+}
+
 // Sets count pixels to one value (clearing and opaque fills), several pixels per store.
 void fillPixels(uint32_t* dst, size_t count, uint32_t value);
 

@@ -213,7 +213,7 @@ template <SpanKind K, bool Flat> MT_AVX2 int runPairs(SpanSetup& s) {
 template <SpanKind K> MT_AVX2 int runWide(SpanSetup& s) {
     if (s.texWidth < 2 || s.texHeight < 2) return s.count < 8 ? 0 : run8<K>(s);
     if (s.dv != 0) return runPairs<K, false>(s);
-    if (int done = runFiltered(K, s)) return done;
+    if (keepsFilteredRows(s)) return runFiltered<K>(s);
     return runPairs<K, true>(s);
 }
 

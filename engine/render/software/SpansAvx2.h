@@ -132,8 +132,9 @@ MT_AVX2_INLINE void put(__m256i srcLo, __m256i srcHi, uint32_t* out, bool tail, 
     }
 }
 
-// A span that is not turned nor shrunk, through rows kept in s.filtered; 0 when it cannot take it.
-int runFiltered(SpanKind kind, SpanSetup& s);
+// A span that keepsFilteredRows(), through the rows kept in s.filtered (SpansAvx2Filtered.cpp,
+// for the textured kinds).
+template <SpanKind K> MT_AVX2 int runFiltered(SpanSetup& s);
 
 } // namespace eng::swr::avx2
 

@@ -50,7 +50,9 @@ MT_AVX2 void filterAcross(const PairSpan& c, const SpanSetup& s, const int* row,
     }
 }
 
-template <SpanKind K> MT_AVX2 int run(SpanSetup& s) {
+} // namespace
+
+template <SpanKind K> MT_AVX2 int runFiltered(SpanSetup& s) {
     const PairSpan c = pairSpanOf(s);
     FilteredRows& f = *s.filtered;
     __m256i rowIndex, fy;
@@ -92,22 +94,9 @@ template <SpanKind K> MT_AVX2 int run(SpanSetup& s) {
     return count;
 }
 
-} // namespace
-
-int runFiltered(SpanKind kind, SpanSetup& s) {
-    // Left to right, at most one texel per pixel, and short enough for the kept rows.
-    if (!s.filtered || s.du < 0 || s.du > 65536 || s.count > kMaxCount) return 0;
-    switch (kind) {
-    case SpanKind::Texture:
-        return run<SpanKind::Texture>(s);
-    case SpanKind::TextureAlpha:
-        return run<SpanKind::TextureAlpha>(s);
-    case SpanKind::TextureTint:
-        return run<SpanKind::TextureTint>(s);
-    default:
-        return 0;
-    }
-}
+template int runFiltered<SpanKind::Texture>(SpanSetup&);
+template int runFiltered<SpanKind::TextureAlpha>(SpanSetup&);
+template int runFiltered<SpanKind::TextureTint>(SpanSetup&);
 
 } // namespace eng::swr::avx2
 

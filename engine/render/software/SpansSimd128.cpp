@@ -236,8 +236,7 @@ template <SpanKind K> int runFiltered(SpanSetup& s) {
 
 template <SpanKind K> int runWide(SpanSetup& s) {
     if (s.texWidth < 2 || s.texHeight < 2) return run4<K>(s);
-    if (s.dv == 0 && s.filtered && s.du >= 0 && s.du <= 65536 && s.count <= kMaxCount)
-        return runFiltered<K>(s);
+    if (keepsFilteredRows(s)) return runFiltered<K>(s);
     return runPairs<K>(s);
 }
 
