@@ -29,14 +29,17 @@ std::string fileOf(const Late& item) {
 
 } // namespace
 
-void LateContent::add(Kind kind, std::string name) {
+bool LateContent::addIfComing(Kind kind, const std::string& name) {
+    Late item{kind, name};
+    if (!eng::ComingFiles::isComing(fileOf(item))) return false;
     if (!listening) {
         // Arrivals are loaded at once, between frames, so a screen opened later finds them
         // cached, as it would after the launch.
         eng::ComingFiles::onArrival([] { loadArrived(); });
         listening = true;
     }
-    late().push_back({kind, std::move(name)});
+    late().push_back(std::move(item));
+    return true;
 }
 
 bool LateContent::loadArrived() {

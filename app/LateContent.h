@@ -10,8 +10,9 @@
 class LateContent {
 public:
     enum class Kind { Sheet, Image, Sound };
-    // A name the loading scene found on its way; it is loaded once it arrives.
-    static void add(Kind kind, std::string name);
+    // A name the loading scene is about to load: true when its file is still on its way, and
+    // then it is loaded once it arrives instead.
+    static bool addIfComing(Kind kind, const std::string& name);
     // Loads every late file that has arrived since. True while any is still on its way.
     static bool loadArrived();
     // The scene file a screen of that name is read from ("Xylo": "XyloScene.csb").

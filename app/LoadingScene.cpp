@@ -93,29 +93,19 @@ void LoadingScene::loadLaunchContent() {
     // Decoding starts now, on threads of its own, so the splash below (12 ms at 2x) decodes beside
     // it; the caches are filled in update(). What is still on its way is loaded when it arrives.
     loader_ = std::make_unique<eng::ParallelLoader>();
-    for (const std::string& sheet : sheetNames()) {
-        if (eng::ComingFiles::isComing(sheet))
-            LateContent::add(Kind::Sheet, sheet);
-        else
+    for (const std::string& sheet : sheetNames())
+        if (!LateContent::addIfComing(Kind::Sheet, sheet))
             loader_->addAll(eng::SpriteFrameCache::instance().addSpriteFramesJobs(sheet));
-    }
     // The home screen's background, decoded with the rest instead of after them on this thread;
     // among the first, as it is one of the longest jobs (9 ms at 2x: started last, it ended 8 ms
     // after all the others). The home screen takes it from the cache (another first screen lets
     // it go).
     loader_->add(eng::TextureCache::instance().addImageJob(kHomeBackground));
-    for (const std::string& image : noteImageNames()) {
-        if (eng::ComingFiles::isComing(image))
-            LateContent::add(Kind::Image, image);
-        else
+    for (const std::string& image : noteImageNames())
+        if (!LateContent::addIfComing(Kind::Image, image))
             loader_->add(eng::TextureCache::instance().addImageJob(image));
-    }
-    for (const std::string& sound : soundNames()) {
-        if (eng::ComingFiles::isComing(soundFileFor(sound)))
-            LateContent::add(Kind::Sound, sound);
-        else
-            loader_->add(uPreloadEffectJob(sound));
-    }
+    for (const std::string& sound : soundNames())
+        if (!LateContent::addIfComing(Kind::Sound, sound)) loader_->add(uPreloadEffectJob(sound));
     loader_->start();
 }
 
