@@ -71,7 +71,7 @@ std::string LateContent::sceneFileOf(const std::string& screenName) {
 }
 
 eng::Scene* LateContent::open(const std::string& screenName, ScreenFactory make) {
-    loadArrived();
+    // What arrived is in its cache already: the arrival's listener loaded it.
     if (!eng::ComingFiles::isComing(sceneFileOf(screenName))) return make();
     eng::log("%s waits for its content", screenName.c_str());
     return LoadingScene::createSceneWaitingFor(screenName, make);

@@ -13,8 +13,6 @@ public:
     // A name the loading scene is about to load: true when its file is still on its way, and
     // then it is loaded once it arrives instead.
     static bool addIfComing(Kind kind, const std::string& name);
-    // Loads every late file that has arrived since. True while any is still on its way.
-    static bool loadArrived();
     // The scene file a screen of that name is read from ("Xylo": "XyloScene.csb").
     static std::string sceneFileOf(const std::string& screenName);
     // The screen registry's gate: the screen, or the splash until its scene file (which comes
@@ -22,4 +20,9 @@ public:
     static eng::Scene* open(const std::string& screenName, ScreenFactory make);
     // Forgets what is late (tests).
     static void reset();
+
+private:
+    // Loads every late file that has arrived since (after each arrival). True while any is still
+    // on its way.
+    static bool loadArrived();
 };

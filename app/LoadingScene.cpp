@@ -110,7 +110,7 @@ void LoadingScene::loadLaunchContent() {
 }
 
 void LoadingScene::openWhenArrived() {
-    LateContent::loadArrived();
+    // The files that came with the scene file were loaded when they arrived (LateContent).
     if (eng::ComingFiles::isComing(LateContent::sceneFileOf(waitingFor_))) return;
     // Not while the splash still slides in: the transition hands over to the splash alone.
     eng::Director* director = eng::Director::getInstance();
