@@ -28,8 +28,9 @@
   // thread (?threads=0 asks for that anywhere)
   let M;
   const page = {};
-  const threaded = window.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function' &&
-                   params.get('threads') !== '0';
+  // Shared memory: the page is cross-origin isolated.
+  const isolated = window.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function';
+  const threaded = isolated && params.get('threads') !== '0';
   state.threaded = threaded;
   const loadProgram = (file) => new Promise((loaded, failed) => {
     const script = document.createElement('script');
@@ -241,7 +242,6 @@
   // One thread: the page mixes between frames, into a shared ring where the page is isolated,
   // else into messages; 768 frames kept queued (?audioTarget=N).
   page.openSound = (rate) => {
-    const isolated = window.crossOriginIsolated === true && typeof SharedArrayBuffer === 'function';
     const capacity = 4096;
     const target = Number(params.get('audioTarget')) || 768;
     const opts = {capacity, target, lowWater: Math.max(target - 256, 128)};
