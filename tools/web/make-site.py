@@ -63,21 +63,30 @@ def read_sheet(root, rel):
         return plistlib.load(f)
 
 
+def pages_of(sheet, folder):
+    """A sheet's texture pages, as paths in folder (one page unless it lists several)."""
+    return [folder + t for t in sheet.get("textures") or [sheet["texture"]]]
+
+
+def twin_of(rel):
+    """The same picture at twice the density."""
+    return rel.replace("res/", "res/2x/", 1)
+
+
 def split_pictures(root, files):
     """A pack's files as (those of every density, its pictures at 1x, their twins at 2x): a picture
     with a twin of twice the density comes at one density only (a sheet's twin may have more
     pages)."""
     rest, ones, twos = [], [], []
     for f in files:
-        twin = f.replace("res/", "res/2x/", 1)
+        twin = twin_of(f)
         if not f.startswith("res/") or f in ONE_DENSITY or not os.path.isfile(os.path.join(root, twin)):
             rest.append(f)
             continue
         ones.append(f)
         twos.append(twin)
         if twin.endswith(".plist"):
-            sheet = read_sheet(root, twin)
-            twos += ["res/2x/" + t for t in sheet.get("textures", [sheet["texture"]])]
+            twos += pages_of(read_sheet(root, twin), "res/2x/")
     return rest, ones, list(dict.fromkeys(twos))
 
 
@@ -88,7 +97,7 @@ def sheets_by_frame(root):
         if not name.endswith(".plist"):
             continue
         sheet = read_sheet(root, "res/" + name)
-        files = ["res/" + name] + ["res/" + t for t in sheet.get("textures", [sheet["texture"]])]
+        files = ["res/" + name] + pages_of(sheet, "res/")
         for frame in sheet["frames"]:
             found[frame] = files
     return found
@@ -180,8 +189,7 @@ def main():
     for name, _, _ in PACKS:
         rest, ones, twos = split_pictures(a.resources, groups[name])
         if name == PACKS[-1][0]:
-            twos += [f.replace("res/", "res/2x/", 1) for f in ONE_DENSITY
-                     if os.path.isfile(os.path.join(a.resources, f.replace("res/", "res/2x/", 1)))]
+            twos += [twin_of(f) for f in ONE_DENSITY if os.path.isfile(os.path.join(a.resources, twin_of(f)))]
         pack = write_pack(os.path.join(out, "packs"), name, a.resources, rest)
         # Its pictures at each density: the page fetches those of the density it launches with.
         pack["pictures"] = {"1": write_pack(os.path.join(out, "packs"), name + "-1x", a.resources, ones),
