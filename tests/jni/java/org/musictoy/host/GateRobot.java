@@ -11,6 +11,8 @@ import java.awt.font.FontRenderContext;
 import java.awt.font.GlyphVector;
 import java.awt.image.BufferedImage;
 import java.io.File;
+import java.util.ArrayList;
+import java.util.List;
 import java.util.Locale;
 import java.util.concurrent.atomic.AtomicReference;
 import javax.imageio.ImageIO;
@@ -35,10 +37,8 @@ public final class GateRobot {
     public static String title() throws Exception {
         AtomicReference<String> found = new AtomicReference<>();
         SwingUtilities.invokeAndWait(() -> {
-            for (Window window : Window.getWindows())
-                if (window.isShowing() && window instanceof JDialog &&
-                    findLabel(window, GateDialog.QUESTION_NAME) != null)
-                    found.set(((JDialog)window).getTitle());
+            for (Window window : gateWindows())
+                if (window instanceof JDialog) found.set(((JDialog)window).getTitle());
         });
         return found.get();
     }
@@ -50,9 +50,8 @@ public final class GateRobot {
     public static String missingGlyphs() throws Exception {
         StringBuilder missing = new StringBuilder();
         SwingUtilities.invokeAndWait(() -> {
-            for (Window window : Window.getWindows())
-                if (window.isShowing() && findLabel(window, GateDialog.QUESTION_NAME) != null)
-                    collectMissing(window, missing);
+            for (Window window : gateWindows())
+                collectMissing(window, missing);
         });
         return missing.toString();
     }
@@ -82,11 +81,8 @@ public final class GateRobot {
         while (System.nanoTime() < giveUp) {
             AtomicReference<String> found = new AtomicReference<>();
             SwingUtilities.invokeAndWait(() -> {
-                for (Window window : Window.getWindows()) {
-                    if (!window.isShowing()) continue;
-                    JLabel label = findLabel(window, GateDialog.QUESTION_NAME);
-                    if (label != null) found.set(label.getText());
-                }
+                for (Window window : gateWindows())
+                    found.set(findLabel(window, GateDialog.QUESTION_NAME).getText());
             });
             if (found.get() != null) return found.get();
             Thread.sleep(20);
@@ -96,11 +92,16 @@ public final class GateRobot {
 
     public static int visibleGateWindows() throws Exception {
         int[] count = {0};
-        SwingUtilities.invokeAndWait(() -> {
-            for (Window window : Window.getWindows())
-                if (window.isShowing() && findLabel(window, GateDialog.QUESTION_NAME) != null) count[0]++;
-        });
+        SwingUtilities.invokeAndWait(() -> count[0] = gateWindows().size());
         return count[0];
+    }
+
+    /** The windows on screen that hold a gate's question (on the event thread). */
+    private static List<Window> gateWindows() {
+        List<Window> gates = new ArrayList<>();
+        for (Window window : Window.getWindows())
+            if (window.isShowing() && findLabel(window, GateDialog.QUESTION_NAME) != null) gates.add(window);
+        return gates;
     }
 
     /** Types a number and Enter on the keyboard, into whatever window has the focus. */
